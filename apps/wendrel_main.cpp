@@ -1,0 +1,12 @@
+#include <QApplication>
+#include <QLabel>
+
+// The setup wizard; its windows come with the installer.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QLabel window("Wendrel");
+    window.setWindowTitle("Wendrel");
+    window.resize(480, 320);
+    window.show();
+    return app.exec();
+}

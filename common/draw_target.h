@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/colour.h"
+#include "common/font_spec.h"
+
+#include <string>
+
+// A stateful drawing surface in hundredths of a millimetre, like the canvases and printers the
+// programs draw on: properties are set first, drawing commands then use them.
+
+namespace common {
+
+enum class BrushStyle { kSolid, kHollow };
+enum class PenStyle { kSolid, kDash, kDot, kDashDot, kDashDotDot, kNone };
+
+struct DrawState {
+    Colour brush_colour = kWhite;
+    BrushStyle brush_style = BrushStyle::kSolid;
+    Colour pen_colour = kBlack;
+    PenStyle pen_style = PenStyle::kSolid;
+    int pen_width = 0; // hundredths of a millimetre; 0 is the thinnest line
+    Colour text_colour = kBlack;
+    Colour text_background = kNoColour; // kNoColour: transparent
+    Font font;
+};
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
+class DrawTarget {
+public:
+    virtual ~DrawTarget() = default;
+
+    DrawState& state() { return state_; }
+    const DrawState& state() const { return state_; }
+
+    // Fills [left, right) x [top, bottom) with the brush colour, no outline.
+    virtual void fill_rect(int left, int top, int right, int bottom) = 0;
+    // Outline with the pen, inside filled with the brush unless the brush is hollow.
+    virtual void rectangle(int left, int top, int right, int bottom) = 0;
+    virtual void ellipse(int left, int top, int right, int bottom) = 0;
+    virtual void round_rect(int left, int top, int right, int bottom, int corner_width,
+                            int corner_height) = 0;
+    virtual void line(int x1, int y1, int x2, int y2) = 0;
+    // Writes the text with the top-left corner of its box at (x, y), turned by the escapement.
+    virtual void write_text(int x, int y, const std::string& text) = 0;
+    virtual TextExtent measure_text(const std::string& text) = 0;
+
+private:
+    DrawState state_;
+};
+
+} // namespace common

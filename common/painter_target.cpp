@@ -1,0 +1,144 @@
+#include "common/painter_target.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+
+#include <cmath>
+
+namespace common {
+namespace {
+
+constexpr double kHundredthsPerInch = 2540.0;
+
+Qt::PenStyle to_qt(PenStyle style) {
+    switch (style) {
+    case PenStyle::kDash:
+        return Qt::DashLine;
+    case PenStyle::kDot:
+        return Qt::DotLine;
+    case PenStyle::kDashDot:
+        return Qt::DashDotLine;
+    case PenStyle::kDashDotDot:
+        return Qt::DashDotDotLine;
+    case PenStyle::kNone:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+} // namespace
+
+QColor to_qcolor(Colour colour) { return QColor(red_of(colour), green_of(colour), blue_of(colour)); }
+
+double PainterTarget::to_pixels_x(double hundredths) {
+    return hundredths * painter().device()->logicalDpiX() / kHundredthsPerInch;
+}
+
+double PainterTarget::to_pixels_y(double hundredths) {
+    return hundredths * painter().device()->logicalDpiY() / kHundredthsPerInch;
+}
+
+int PainterTarget::to_hundredths_x(double pixels) {
+    return static_cast<int>(std::lround(pixels * kHundredthsPerInch /
+                                        painter().device()->logicalDpiX()));
+}
+
+int PainterTarget::to_hundredths_y(double pixels) {
+    return static_cast<int>(std::lround(pixels * kHundredthsPerInch /
+                                        painter().device()->logicalDpiY()));
+}
+
+QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
+    // Edges are rounded separately so neighbouring rectangles meet without gap or overlap.
+    const int l = static_cast<int>(std::lround(to_pixels_x(left)));
+    const int t = static_cast<int>(std::lround(to_pixels_y(top)));
+    const int r = static_cast<int>(std::lround(to_pixels_x(right)));
+    const int b = static_cast<int>(std::lround(to_pixels_y(bottom)));
+    return QRect(QPoint(std::min(l, r), std::min(t, b)),
+                 QSize(std::abs(r - l), std::abs(b - t)));
+}
+
+QFont PainterTarget::current_font() {
+    const Font& f = state().font;
+    QFont font(QString::fromStdString(f.face));
+    font.setPointSizeF(f.size > 0 ? f.size : 1);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeout);
+    return font;
+}
+
+void PainterTarget::apply_pen_and_brush(QPainter& p) {
+    const DrawState& s = state();
+    const double width = s.pen_width > 0 ? to_pixels_x(s.pen_width) : 0.0;
+    p.setPen(QPen(to_qcolor(s.pen_colour), width, to_qt(s.pen_style)));
+    if (s.brush_style == BrushStyle::kHollow)
+        p.setBrush(Qt::NoBrush);
+    else
+        p.setBrush(to_qcolor(s.brush_colour));
+}
+
+void PainterTarget::fill_rect(int left, int top, int right, int bottom) {
+    const QRect r = device_rect(left, top, right, bottom);
+    if (!r.isEmpty())
+        painter().fillRect(r, to_qcolor(state().brush_colour));
+}
+
+void PainterTarget::rectangle(int left, int top, int right, int bottom) {
+    QPainter& p = painter();
+    apply_pen_and_brush(p);
+    p.drawRect(device_rect(left, top, right, bottom).adjusted(0, 0, -1, -1));
+}
+
+void PainterTarget::ellipse(int left, int top, int right, int bottom) {
+    QPainter& p = painter();
+    apply_pen_and_brush(p);
+    p.drawEllipse(device_rect(left, top, right, bottom).adjusted(0, 0, -1, -1));
+}
+
+void PainterTarget::round_rect(int left, int top, int right, int bottom, int corner_width,
+                               int corner_height) {
+    QPainter& p = painter();
+    apply_pen_and_brush(p);
+    p.drawRoundedRect(device_rect(left, top, right, bottom).adjusted(0, 0, -1, -1),
+                      to_pixels_x(corner_width) / 2, to_pixels_y(corner_height) / 2);
+}
+
+void PainterTarget::line(int x1, int y1, int x2, int y2) {
+    QPainter& p = painter();
+    apply_pen_and_brush(p);
+    p.drawLine(QPointF(to_pixels_x(x1), to_pixels_y(y1)), QPointF(to_pixels_x(x2), to_pixels_y(y2)));
+}
+
+void PainterTarget::write_text(int x, int y, const std::string& text) {
+    QPainter& p = painter();
+    const QFont font = current_font();
+    const QFontMetricsF metrics(font, p.device());
+    const QString qtext = QString::fromStdString(text);
+    p.save();
+    p.setFont(font);
+    p.translate(to_pixels_x(x), to_pixels_y(y));
+    p.rotate(-state().font.escapement / 10.0);
+    if (state().text_background != kNoColour)
+        p.fillRect(QRectF(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
+                   to_qcolor(state().text_background));
+    p.setPen(to_qcolor(state().text_colour));
+    p.drawText(QPointF(0, metrics.ascent()), qtext);
+    p.restore();
+}
+
+TextExtent PainterTarget::measure_text(const std::string& text) {
+    const QFontMetricsF metrics(current_font(), painter().device());
+    const QString qtext = QString::fromStdString(text);
+    return {to_hundredths_x(metrics.horizontalAdvance(qtext)), to_hundredths_y(metrics.height())};
+}
+
+QPainter& ImageTarget::painter() {
+    if (!painter_)
+        painter_.emplace(&image_);
+    return *painter_;
+}
+
+} // namespace common

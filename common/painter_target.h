@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/draw_target.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <optional>
+
+// Drawing targets over QPainter: hundredths of a millimetre map to device pixels through the
+// device's resolution.
+
+namespace common {
+
+class PainterTarget : public DrawTarget {
+public:
+    void fill_rect(int left, int top, int right, int bottom) override;
+    void rectangle(int left, int top, int right, int bottom) override;
+    void ellipse(int left, int top, int right, int bottom) override;
+    void round_rect(int left, int top, int right, int bottom, int corner_width,
+                    int corner_height) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    void write_text(int x, int y, const std::string& text) override;
+    TextExtent measure_text(const std::string& text) override;
+
+    // Device pixels of a length in hundredths of a millimetre, and back.
+    double to_pixels_x(double hundredths);
+    double to_pixels_y(double hundredths);
+    int to_hundredths_x(double pixels);
+    int to_hundredths_y(double pixels);
+
+protected:
+    virtual QPainter& painter() = 0;
+
+private:
+    QRect device_rect(int left, int top, int right, int bottom);
+    QFont current_font();
+    void apply_pen_and_brush(QPainter& p);
+};
+
+// Draws on a painter that the caller keeps active (a printer page, a widget's paint event).
+class ActivePainterTarget : public PainterTarget {
+public:
+    explicit ActivePainterTarget(QPainter& painter) : painter_(painter) {}
+
+protected:
+    QPainter& painter() override { return painter_; }
+
+private:
+    QPainter& painter_;
+};
+
+// Draws on an image; the painter opens on the first command and closes with end().
+class ImageTarget : public PainterTarget {
+public:
+    explicit ImageTarget(QImage& image) : image_(image) {}
+    ~ImageTarget() override { end(); }
+    // Finishes pending drawing so the image can be read, resized or copied.
+    void end() { painter_.reset(); }
+
+protected:
+    QPainter& painter() override;
+
+private:
+    QImage& image_;
+    std::optional<QPainter> painter_;
+};
+
+QColor to_qcolor(Colour colour);
+
+} // namespace common

@@ -1,0 +1,1 @@
+// The window definitions live in the resources of this library.

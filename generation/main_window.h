@@ -1,0 +1,35 @@
+#pragma once
+
+#include "generation/main_window_controls.h"
+
+#include <QWidget>
+
+namespace generation {
+
+// The generator's start window: single and batch pages, the symbol preview and the frame
+// controls. Handlers keep the names the system gives them; each concern lives in its own file.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    MainControls& controls() { return c_; }
+
+    // Start-up and frame (main_window_frame.cpp)
+    void on_main_window_created();
+    void on_main_close_clicked();
+    void on_main_window_destroyed();
+    void on_main_minimise_clicked();
+    void on_main_help_clicked();
+    void on_main_about_label_clicked();
+
+private:
+    void prepare_controls();
+    void connect_frame_handlers();
+    void fill_font_lists();
+
+    QWidget* form_;
+    MainControls c_;
+};
+
+} // namespace generation

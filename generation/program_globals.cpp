@@ -1,0 +1,23 @@
+#include "generation/program_globals.h"
+
+#include "platform/internal_failure.h"
+
+namespace generation {
+namespace {
+std::unique_ptr<ProgramGlobals>& instance() {
+    static std::unique_ptr<ProgramGlobals> globals;
+    return globals;
+}
+} // namespace
+
+void init_globals() { instance() = std::make_unique<ProgramGlobals>(); }
+
+void release_globals() { instance().reset(); }
+
+ProgramGlobals& globals() {
+    if (!instance())
+        platform::internal_failure(platform::kIndexOutOfRange, "程序全局数据尚未建立");
+    return *instance();
+}
+
+} // namespace generation

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/named_mutex.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The program-wide records and lists, created before the main window loads and released once
+// when the program ends.
+
+namespace generation {
+
+struct ProgramGlobals {
+    std::vector<std::string> g_print_codes;     // full codes queued for printing, one per label
+    std::vector<std::string> g_generated_codes; // a batch run between generation and listing
+    std::vector<std::string> g_index_files;     // index files of the open barcode database
+    std::vector<std::string> g_custom_columns;  // custom report columns
+    std::unique_ptr<platform::NamedMutex> g_instance_mutex;
+    std::string g_message_title; // set by the splash window
+};
+
+void init_globals();
+void release_globals();
+// The records created by init_globals; using them before is an internal consistency failure.
+ProgramGlobals& globals();
+
+} // namespace generation

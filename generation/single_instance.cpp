@@ -1,0 +1,21 @@
+#include "generation/single_instance.h"
+
+#include "generation/program_globals.h"
+
+namespace generation {
+
+int check_single_instance(const std::string& name) {
+    if (name.empty())
+        return 0;
+    if (platform::NamedMutex::is_held_elsewhere(name))
+        return 1;
+    auto mutex = platform::NamedMutex::create(name);
+    if (!mutex)
+        return 1; // another instance took it in the meantime
+    globals().g_instance_mutex = std::move(mutex);
+    return 2;
+}
+
+void close_instance_mutex() { globals().g_instance_mutex.reset(); }
+
+} // namespace generation

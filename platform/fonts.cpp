@@ -1,0 +1,31 @@
+#include "platform/fonts.h"
+
+#include <QFontDatabase>
+#include <QStandardPaths>
+
+namespace platform {
+
+int register_font_file(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read,
+                                 ignored);
+    return QFontDatabase::addApplicationFont(QString::fromStdString(path.string())) >= 0 ? 1 : 0;
+}
+
+std::filesystem::path fonts_folder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(data.toStdString()) / "fonts" / "";
+}
+
+std::vector<std::string> installed_font_families() {
+    std::vector<std::string> names;
+    for (const QString& family : QFontDatabase::families())
+        names.push_back(family.toStdString());
+    return names;
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// Ends the program with an exit code once control returns to the message loop.
+void end_program(int exit_code);
+// Tests observe the end instead; returns the previous handler.
+std::function<void(int)> set_program_end_handler(std::function<void(int)> handler);
+
+} // namespace platform

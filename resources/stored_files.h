@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPixmap>
+
+// Constants stored inside the program.
+
+namespace resources {
+
+// The OCR-B TrueType font (family "OCR-B 10 BT") written out as "Ocrb10n.ttf".
+QByteArray ocr_font_bytes();
+QPixmap splash_picture();
+QPixmap printer_icon();
+QPixmap clock_icon();
+
+} // namespace resources
