@@ -1,0 +1,59 @@
+#include "support/scratch_folder.h"
+
+#include "platform/program_folder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace test_support {
+namespace {
+
+std::string env_or_empty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+void restore_env(const char* name, const std::string& value) {
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder()
+    : previous_tmpdir_(env_or_empty("TMPDIR")), previous_data_home_(env_or_empty("XDG_DATA_HOME")) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+    std::filesystem::create_directories(path_ / "tmp");
+    std::filesystem::create_directories(path_ / "userdata");
+    setenv("TMPDIR", (path_ / "tmp").c_str(), 1);
+    setenv("XDG_DATA_HOME", (path_ / "userdata").c_str(), 1);
+    platform::set_program_folder(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    platform::set_program_folder({});
+    restore_env("TMPDIR", previous_tmpdir_);
+    restore_env("XDG_DATA_HOME", previous_data_home_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace test_support
