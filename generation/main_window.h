@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/main_window_controls.h"
+#include "generation/preview_layout.h"
 
 #include <QWidget>
 
@@ -14,6 +15,10 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     MainControls& controls() { return c_; }
+    PreviewLayout& preview_layout() { return preview_; }
+
+    // Draws the symbol being edited into the preview (preview_composer.cpp).
+    void compose_preview();
 
     // Start-up and frame (main_window_frame.cpp)
     void on_main_window_created();
@@ -30,6 +35,7 @@ private:
 
     QWidget* form_;
     MainControls c_;
+    PreviewLayout preview_;
 };
 
 } // namespace generation
