@@ -55,13 +55,16 @@ TEST_F(PreviewWindow, KeptPictureScansAsTheSameCodeForEveryTypeAndSize) {
         int type;
         const char* digits;
         const char* reader_type;
-        const char* reader_prefix; // UPC-E is reported with its number-system digit
+        const char* reader_data; // as zbar reports it
     };
-    static const std::array<Case, 4> cases{{
-        /* 0*/ {0, "690123456789", "EAN-13", ""},
-        /* 1*/ {1, "6901234", "EAN-8", ""},
-        /* 2*/ {2, "03600029145", "UPC-A", ""},
-        /* 3*/ {3, "123456", "UPC-E", "0"},
+    static const std::array<Case, 7> cases{{
+        /* 0*/ {0, "690123456789", "EAN-13", "6901234567892"}, // A B B B A A
+        /* 1*/ {0, "712345678901", "EAN-13", "7123456789015"}, // A B A B A B
+        /* 2*/ {0, "012345678901", "UPC-A", "123456789012"},   // all A: a UPC-A symbol
+        /* 3*/ {1, "6901234", "EAN-8", "69012341"},
+        /* 4*/ {2, "03600029145", "UPC-A", "036000291452"},
+        /* 5*/ {3, "123456", "UPC-E", "01234565"}, // check 5: B A A B B A
+        /* 6*/ {3, "100016", "UPC-E", "01000160"}, // check 0: B B B A A A
     }};
     const int magnification_items[] = {0, 3, 13}; // 0.80, 1.00, 2.00
     for (std::size_t row = 0; row < cases.size(); ++row) {
@@ -76,12 +79,10 @@ TEST_F(PreviewWindow, KeptPictureScansAsTheSameCodeForEveryTypeAndSize) {
             test_support::write_file(file, preview.g_preview_picture);
             const QImage picture(QString::fromStdString(file.string()), "BMP");
             ASSERT_FALSE(picture.isNull());
-            const std::string code =
-                k.reader_prefix + std::string(k.digits) + c.check_digit_label->text().toStdString();
             const auto found = test_support::read_barcodes(picture);
             ASSERT_EQ(found.size(), 1u);
             EXPECT_EQ(found[0].type, k.reader_type);
-            EXPECT_EQ(found[0].data, code);
+            EXPECT_EQ(found[0].data, k.reader_data);
         }
     }
     EXPECT_TRUE(dialogs_->boxes.empty());
