@@ -46,24 +46,25 @@ QSize Canvas::widget_pixels() const {
                  static_cast<int>(std::lround(height() * pixel_ratio_)));
 }
 
-void Canvas::clear() {
-    // A hidden widget gets no resize events, so the picture follows the widget's size here.
-    if (image_.size() != widget_pixels().expandedTo(QSize(1, 1))) {
-        make_picture(widget_pixels());
-    } else {
-        target_.end();
+void Canvas::blank_picture(QSize pixels) {
+    // A picture shared with another canvas gets a fresh one rather than a copy to paint over.
+    target_.end();
+    if (image_.size() != pixels.expandedTo(QSize(1, 1)) || !image_.isDetached())
+        make_picture(pixels);
+    else
         image_.fill(Qt::white);
-    }
     update();
+}
+
+// A hidden widget gets no resize events, so the picture follows the widget's size here.
+void Canvas::clear() {
+    blank_picture(widget_pixels());
 }
 
 void Canvas::set_picture_size(QSize pixels) {
     resize(static_cast<int>(std::lround(pixels.width() / pixel_ratio_)),
            static_cast<int>(std::lround(pixels.height() / pixel_ratio_)));
-    if (image_.size() != pixels.expandedTo(QSize(1, 1)))
-        make_picture(pixels);
-    else
-        clear();
+    blank_picture(pixels);
 }
 
 const QImage& Canvas::picture() {
@@ -73,9 +74,13 @@ const QImage& Canvas::picture() {
 
 void Canvas::copy_from(const QImage& source, const QRect& source_pixels) {
     target_.end();
-    QPainter p(&image_);
-    p.drawImage(QPoint(0, 0), source, source_pixels);
-    p.end();
+    if (source_pixels == source.rect() && source.size() == image_.size() &&
+        source.format() == image_.format()) {
+        image_ = source; // shared until one of the two is drawn on again
+    } else {
+        QPainter p(&image_);
+        p.drawImage(QPoint(0, 0), source, source_pixels);
+    }
     update();
 }
 
@@ -108,7 +113,11 @@ void Canvas::paintEvent(QPaintEvent*) {
 }
 
 void Canvas::resizeEvent(QResizeEvent*) {
-    if (image_.size() != widget_pixels())
+    // A picture sized in pixels on a scaled screen may be a pixel off the widget's size.
+    const QSize picture_in_widget_units(
+        static_cast<int>(std::lround(image_.width() / pixel_ratio_)),
+        static_cast<int>(std::lround(image_.height() / pixel_ratio_)));
+    if (picture_in_widget_units != size())
         make_picture(widget_pixels());
 }
 

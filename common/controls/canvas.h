@@ -46,6 +46,7 @@ protected:
 
 private:
     void make_picture(QSize pixels);
+    void blank_picture(QSize pixels);
     QSize widget_pixels() const;
 
     double pixel_ratio_;
