@@ -33,32 +33,42 @@ Canvas::Canvas(QWidget* parent)
     make_picture(QSize(1, 1));
 }
 
-void Canvas::make_picture(QSize pixels) {
-    target_.end();
-    image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image_.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x_ * kInchesPerMetre)));
-    image_.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y_ * kInchesPerMetre)));
-    image_.fill(Qt::white);
+QImage Canvas::white_picture(QSize pixels) const {
+    QImage picture(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x_ * kInchesPerMetre)));
+    picture.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y_ * kInchesPerMetre)));
+    picture.fill(Qt::white);
+    return picture;
 }
 
-QSize Canvas::widget_pixels() const {
+void Canvas::make_picture(QSize pixels) {
+    target_.end();
+    image_ = white_picture(pixels);
+}
+
+QSize Canvas::client_pixels() const {
     return QSize(static_cast<int>(std::lround(width() * pixel_ratio_)),
                  static_cast<int>(std::lround(height() * pixel_ratio_)));
 }
 
 void Canvas::blank_picture(QSize pixels) {
-    // A picture shared with another canvas gets a fresh one rather than a copy to paint over.
     target_.end();
-    if (image_.size() != pixels.expandedTo(QSize(1, 1)) || !image_.isDetached())
-        make_picture(pixels);
-    else
+    pixels = pixels.expandedTo(QSize(1, 1));
+    if (image_.size() == pixels && image_.isDetached()) {
         image_.fill(Qt::white);
+    } else {
+        // A picture shared with another canvas is let go rather than copied to be painted over;
+        // a kept white picture of the size takes its place.
+        if (blank_.size() != pixels)
+            blank_ = white_picture(pixels);
+        image_ = blank_;
+    }
     update();
 }
 
 // A hidden widget gets no resize events, so the picture follows the widget's size here.
 void Canvas::clear() {
-    blank_picture(widget_pixels());
+    blank_picture(client_pixels());
 }
 
 void Canvas::set_picture_size(QSize pixels) {
@@ -118,7 +128,7 @@ void Canvas::resizeEvent(QResizeEvent*) {
         static_cast<int>(std::lround(image_.width() / pixel_ratio_)),
         static_cast<int>(std::lround(image_.height() / pixel_ratio_)));
     if (picture_in_widget_units != size())
-        make_picture(widget_pixels());
+        make_picture(client_pixels());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
