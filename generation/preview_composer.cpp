@@ -13,8 +13,8 @@ void MainWindow::compose_preview() {
         canvas->clear();
     preview_.g_preview_drawn = 0;
     if (c_.check_digit_label->text().isEmpty()) {
-        platform::dialogs().message_box("字符数字没有输入或没有输入完整！", "Zorvik:",
-                                        platform::kWarning);
+        platform::dialogs().message_box("字符数字没有输入或没有输入完整！",
+                                        "Zorvik:", platform::kWarning);
         return;
     }
     preview_.g_magnification = static_cast<float>(
