@@ -109,24 +109,24 @@ void LabelSymbolPainter::write_small_digits(const std::string& first_text) {
     set_escapement(0);
 }
 
-void LabelSymbolPainter::draw_ean13_digits() {
-    set_digit_escapement();
+// The EAN-13 leading digit, which has no bars of its own, before the first module.
+LabelSymbolPainter::Point LabelSymbolPainter::leading_digit_position() const {
     const double h = s_.bar_height;
-    Point leading = main_digit_at(0);
     switch (turn()) {
     case Turn::k90:
-        leading = {s_.left + 10 * x(), s_.top};
-        break;
+        return {s_.left + 10 * x(), s_.top};
     case Turn::k180:
-        leading = {s_.right + x(), s_.top + 10 * x()};
-        break;
+        return {s_.right + x(), s_.top + 10 * x()};
     case Turn::k270:
-        leading = {s_.left + h - x(), s_.bottom};
-        break;
+        return {s_.left + h - x(), s_.bottom};
     default:
-        leading.x = s_.left;
+        return {s_.left, main_digit_at(0).y};
     }
-    write_character(leading, 1);
+}
+
+void LabelSymbolPainter::draw_ean13_digits() {
+    set_digit_escapement();
+    write_character(leading_digit_position(), 1);
     write_main_digits(2, 7, 3 * x());
     write_main_digits(8, 13, 49 * x());
     set_escapement(0);

@@ -2,6 +2,9 @@
 
 #include "generation/label_symbol_renderer.h"
 
+#include <initializer_list>
+#include <string>
+
 // The bar, digit and quiet-zone-mark painters of one target. They keep no state of their own:
 // they read the target's record and advance its start edge.
 
@@ -44,6 +47,7 @@ private:
     void set_mark_escapement();
 
     Point main_digit_at(double u) const;
+    Point leading_digit_position() const;
 
     void write_main_digits(std::size_t first, std::size_t last, double first_u);
     Point first_small_position() const;

@@ -36,6 +36,8 @@ LabelSymbolSettings ean13_settings() {
             .magnification_position = 3,
             .quiet_zone_marks = true,
             .show_border = false,
+            .top_text = "",
+            .bottom_text = "",
             .text_font = "宋体"};
 }
 
