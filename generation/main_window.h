@@ -2,6 +2,7 @@
 
 #include "generation/main_window_controls.h"
 #include "generation/preview_layout.h"
+#include "generation/preview_symbol.h"
 
 #include <QWidget>
 
@@ -17,8 +18,9 @@ public:
     MainControls& controls() { return c_; }
     PreviewLayout& preview_layout() { return preview_; }
 
-    // Draws the symbol being edited into the preview (preview_composer.cpp).
+    // Symbol preview (preview_composer.cpp)
     void compose_preview();
+    void on_main_preview_clicked();
 
     // Start-up and frame (main_window_frame.cpp)
     void on_main_window_created();
@@ -38,6 +40,11 @@ private:
     void connect_frame_handlers();
     void connect_print_handlers();
     void fill_font_lists();
+
+    // Symbol preview (preview_composer.cpp)
+    void connect_preview_handlers();
+    PreviewSettings read_preview_settings() const;
+    void keep_framed_picture();
 
     QWidget* form_;
     MainControls c_;

@@ -1,20 +1,18 @@
 #include "common/label_tables.h"
 #include "common/painter_target.h"
 #include "common/symbol_type.h"
+#include "generation/barcode_reader.h"
 #include "generation/check_digit.h"
 #include "generation/label_symbol_renderer.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <array>
 #include <vector>
 
 namespace generation {
 namespace {
-
-using namespace zbar;
 
 constexpr int kDotsPerInch = 300;
 constexpr double kMargin = 800; // white paper around the element
@@ -23,34 +21,11 @@ std::string upce_code(const std::string& data) {
     return data + std::to_string(compute_check_digit_for_type(common::kUpcE, data));
 }
 
-// What zbar reads from a grey picture, as "TYPE:data" texts.
-std::vector<std::string> read_symbols(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    std::vector<unsigned char> pixels;
-    for (int y = 0; y < grey.height(); ++y)
-        pixels.insert(pixels.end(), grey.constScanLine(y), grey.constScanLine(y) + grey.width());
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    for (zbar_symbol_type_t type : {ZBAR_EAN13, ZBAR_EAN8, ZBAR_UPCA, ZBAR_UPCE})
-        zbar_image_scanner_set_config(scanner, type, ZBAR_CFG_ENABLE, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, grey.width(), grey.height());
-    zbar_image_set_data(image, pixels.data(), pixels.size(), nullptr);
-    zbar_scan_image(scanner, image);
-    std::vector<std::string> found;
-    for (const zbar_symbol_t* s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s))
-        found.push_back(std::string(zbar_get_symbol_name(zbar_symbol_get_type(s))) + ":" +
-                        zbar_symbol_get_data(s));
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
-    return found;
-}
-
 struct Symbol {
     int type;
     std::string code;
-    std::string read_as;
+    std::string read_type;
+    std::string read_data;
     int modules;
 };
 
@@ -89,16 +64,19 @@ QImage render(const Symbol& symbol, int magnification, int angle) {
 
 TEST(LabelSymbolScan, EveryTypeAndRotationReadsAsItsCode) {
     const std::array<Symbol, 4> symbols{{
-        /* 0*/ {common::kEan13, "6901234567892", "EAN-13:6901234567892", 95},
-        /* 1*/ {common::kEan8, "12345670", "EAN-8:12345670", 67},
-        /* 2*/ {common::kUpcA, "036000291452", "UPC-A:036000291452", 95},
-        /* 3*/ {common::kUpcE, upce_code("123456"), "UPC-E:0" + upce_code("123456"), 51},
+        /* 0*/ {common::kEan13, "6901234567892", "EAN-13", "6901234567892", 95},
+        /* 1*/ {common::kEan8, "12345670", "EAN-8", "12345670", 67},
+        /* 2*/ {common::kUpcA, "036000291452", "UPC-A", "036000291452", 95},
+        /* 3*/ {common::kUpcE, upce_code("123456"), "UPC-E", "0" + upce_code("123456"), 51},
     }};
     for (const Symbol& symbol : symbols)
         for (int magnification : {1, 4, 14})
             for (int angle : {0, 90, 180, 270}) {
-                const QImage picture = render(symbol, magnification, angle);
-                EXPECT_EQ(read_symbols(picture), std::vector<std::string>{symbol.read_as})
+                const auto read = test_support::read_barcodes(render(symbol, magnification, angle));
+                ASSERT_EQ(read.size(), 1u)
+                    << symbol.code << " index " << magnification << " angle " << angle;
+                EXPECT_EQ(read[0].type, symbol.read_type);
+                EXPECT_EQ(read[0].data, symbol.read_data)
                     << symbol.code << " index " << magnification << " angle " << angle;
             }
 }
