@@ -1,8 +1,13 @@
+#include "common/painter_target.h"
+#include "generation/barcode_reader.h"
+#include "generation/check_digit.h"
+#include "generation/label_symbol_renderer.h"
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "platform/scripted_dialog_host.h"
 #include "support/scratch_folder.h"
 
+#include <QImage>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -81,6 +86,93 @@ TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
     const printing::TextAttributes& t = g.g_label_elements[1].body.text;
     EXPECT_EQ(t.content, "¥ 12.50");
     EXPECT_EQ(t.font, (common::Font{.face = "宋体", .size = 10}));
+}
+
+constexpr int kDotsPerInch = 300;
+constexpr float kMargin = 500; // paper around the label
+
+// The label as the print job will draw it: the elements at their points from the label's
+// top-left corner, the barcode through the printer's symbol renderer.
+QImage print_label(const printing::LabelFormat& format,
+                   const std::vector<printing::LabelElement>& elements) {
+    const double dots_per_hundredth = kDotsPerInch / 2540.0;
+    QImage paper(static_cast<int>((format.width_mm * 100 + 2 * kMargin) * dots_per_hundredth),
+                 static_cast<int>((format.height_mm * 100 + 2 * kMargin) * dots_per_hundredth),
+                 QImage::Format_RGB32);
+    paper.setDotsPerMeterX(static_cast<int>(kDotsPerInch / 0.0254));
+    paper.setDotsPerMeterY(static_cast<int>(kDotsPerInch / 0.0254));
+    paper.fill(Qt::white);
+    common::ImageTarget printer(paper);
+    for (const printing::LabelElement& element : elements) {
+        const printing::ElementBody& body = element.body;
+        if (body.kind == printing::kTextElement) {
+            printer.state().font = body.text.font;
+            printer.state().text_colour = body.text.colour;
+            printer.write_text(static_cast<int>(kMargin + body.points[0].x),
+                               static_cast<int>(kMargin + body.points[0].y), body.text.content);
+            continue;
+        }
+        const printing::BarcodeAttributes& b = body.barcode;
+        set_barcode_element_params_printer({.type = b.type,
+                                            .code = b.code,
+                                            .angle = b.angle,
+                                            .colour = b.colour,
+                                            .background = b.background,
+                                            .show_text = b.show_text,
+                                            .font = b.font});
+        draw_barcode_element_printer(printer, b.options.magnification, b.options.quiet_zone_marks,
+                                     {kMargin + body.points[0].x, kMargin + body.points[0].y,
+                                      kMargin + body.points[1].x, kMargin + body.points[1].y});
+    }
+    printer.end();
+    return paper;
+}
+
+// From the digits typed to the printed label: the composed preview becomes a label that scans
+// as the code, with the barcode inside the label.
+TEST_F(MainPrint, LabelOfAComposedPreviewScansAsItsCode) {
+    struct Case {
+        int type;
+        const char* digits;
+        int magnification_item;
+        const char* reader_type;
+        const char* reader_data;
+    };
+    const std::array<Case, 5> cases{{
+        /* 0*/ {0, "690123456789", 3, "EAN-13", "6901234567892"},
+        /* 1*/ {1, "6901234", 0, "EAN-8", "69012341"},
+        /* 2*/ {2, "03600029145", 13, "UPC-A", "036000291452"},
+        /* 3*/ {3, "123456", 3, "UPC-E", "01234565"},
+        /* 4*/ {0, "712345678901", 7, "EAN-13", "7123456789015"},
+    }};
+    MainControls& c = window_.controls();
+    set_symbol_controls();
+    c.top_text_edit->setText("上架");
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& k = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row));
+        c.type_combo->setCurrentIndex(k.type);
+        c.magnification_combo->setCurrentIndex(k.magnification_item);
+        c.digits_edit->setText(k.digits);
+        c.check_digit_label->setText(
+            QString::number(compute_check_digit_for_type(k.type, k.digits)));
+        c.preview_button->click();
+        ASSERT_EQ(window_.preview_layout().g_preview_drawn, 1);
+        c.print_button->click();
+
+        const ProgramGlobals& g = globals();
+        ASSERT_EQ(g.g_label_elements.size(), 3u);
+        const printing::ElementBody& barcode = g.g_label_elements[0].body;
+        EXPECT_GE(barcode.points[0].x, 0);
+        EXPECT_GE(barcode.points[0].y, 0);
+        EXPECT_LE(barcode.points[1].x, g.g_label_format.width_mm * 100);
+        EXPECT_LE(barcode.points[1].y, g.g_label_format.height_mm * 100);
+        const auto read =
+            test_support::read_barcodes(print_label(g.g_label_format, g.g_label_elements));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].type, k.reader_type);
+        EXPECT_EQ(read[0].data, k.reader_data);
+    }
 }
 
 } // namespace
