@@ -4,6 +4,7 @@
 #include "generation/barcode_reader.h"
 #include "generation/check_digit.h"
 #include "generation/label_symbol_renderer.h"
+#include "support/printer_paper.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 namespace generation {
 namespace {
 
-constexpr int kDotsPerInch = 300;
 constexpr double kMargin = 800; // white paper around the element
 
 std::string upce_code(const std::string& data) {
@@ -43,13 +43,7 @@ ElementRect element_rect(const Symbol& symbol, int magnification, int angle) {
 
 QImage render(const Symbol& symbol, int magnification, int angle) {
     const ElementRect rect = element_rect(symbol, magnification, angle);
-    const double dots_per_hundredth = kDotsPerInch / 2540.0;
-    QImage picture(static_cast<int>((rect.right + kMargin) * dots_per_hundredth),
-                   static_cast<int>((rect.bottom + kMargin) * dots_per_hundredth),
-                   QImage::Format_RGB32);
-    picture.setDotsPerMeterX(static_cast<int>(kDotsPerInch / 0.0254));
-    picture.setDotsPerMeterY(static_cast<int>(kDotsPerInch / 0.0254));
-    picture.fill(Qt::white);
+    QImage picture = test_support::printer_paper(rect.right + kMargin, rect.bottom + kMargin);
     common::ImageTarget printer(picture);
     set_barcode_element_params_printer({.type = symbol.type,
                                         .code = symbol.code,

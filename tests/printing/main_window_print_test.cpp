@@ -5,6 +5,7 @@
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "platform/scripted_dialog_host.h"
+#include "support/printer_paper.h"
 #include "support/scratch_folder.h"
 
 #include <QImage>
@@ -88,20 +89,14 @@ TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
     EXPECT_EQ(t.font, (common::Font{.face = "宋体", .size = 10}));
 }
 
-constexpr int kDotsPerInch = 300;
 constexpr float kMargin = 500; // paper around the label
 
 // The label as the print job will draw it: the elements at their points from the label's
 // top-left corner, the barcode through the printer's symbol renderer.
 QImage print_label(const printing::LabelFormat& format,
                    const std::vector<printing::LabelElement>& elements) {
-    const double dots_per_hundredth = kDotsPerInch / 2540.0;
-    QImage paper(static_cast<int>((format.width_mm * 100 + 2 * kMargin) * dots_per_hundredth),
-                 static_cast<int>((format.height_mm * 100 + 2 * kMargin) * dots_per_hundredth),
-                 QImage::Format_RGB32);
-    paper.setDotsPerMeterX(static_cast<int>(kDotsPerInch / 0.0254));
-    paper.setDotsPerMeterY(static_cast<int>(kDotsPerInch / 0.0254));
-    paper.fill(Qt::white);
+    QImage paper = test_support::printer_paper(format.width_mm * 100 + 2 * kMargin,
+                                               format.height_mm * 100 + 2 * kMargin);
     common::ImageTarget printer(paper);
     for (const printing::LabelElement& element : elements) {
         const printing::ElementBody& body = element.body;
