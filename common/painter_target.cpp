@@ -110,8 +110,14 @@ void PainterTarget::round_rect(int left, int top, int right, int bottom, int cor
 void PainterTarget::line(int x1, int y1, int x2, int y2) {
     QPainter& p = painter();
     apply_pen_and_brush(p);
-    p.drawLine(QPointF(to_pixels_x(x1), to_pixels_y(y1)),
-               QPointF(to_pixels_x(x2), to_pixels_y(y2)));
+    // Like the canvases the programs were written for, a line stops one pixel short of its end
+    // point, so lines drawn towards a corner leave the corner itself alone.
+    const QPointF from(std::lround(to_pixels_x(x1)), std::lround(to_pixels_y(y1)));
+    const QPointF to(std::lround(to_pixels_x(x2)), std::lround(to_pixels_y(y2)));
+    const QPointF delta = to - from;
+    const double steps = std::max(std::abs(delta.x()), std::abs(delta.y()));
+    if (steps >= 1.0)
+        p.drawLine(from, to - delta / steps);
 }
 
 void PainterTarget::write_text(int x, int y, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "generation/main_window_controls.h"
 #include "generation/preview_layout.h"
+#include "generation/preview_symbol.h"
 
 #include <QWidget>
 
@@ -17,8 +18,9 @@ public:
     MainControls& controls() { return c_; }
     PreviewLayout& preview_layout() { return preview_; }
 
-    // Draws the symbol being edited into the preview (preview_composer.cpp).
+    // Symbol preview (preview_composer.cpp)
     void compose_preview();
+    void on_main_preview_clicked();
 
     // Start-up and frame (main_window_frame.cpp)
     void on_main_window_created();
@@ -28,10 +30,21 @@ public:
     void on_main_help_clicked();
     void on_main_about_label_clicked();
 
+    // Label printing (main_window_print.cpp)
+    void on_main_print_clicked();
+    // Rebuilds the label template from the symbol settings and the last composition.
+    void build_label_template();
+
 private:
     void prepare_controls();
     void connect_frame_handlers();
+    void connect_print_handlers();
     void fill_font_lists();
+
+    // Symbol preview (preview_composer.cpp)
+    void connect_preview_handlers();
+    PreviewSettings read_preview_settings() const;
+    void keep_framed_picture();
 
     QWidget* form_;
     MainControls c_;
