@@ -104,9 +104,13 @@ void PainterTarget::apply_pen_and_brush(QPainter& p) {
 }
 
 void PainterTarget::fill_rect(int left, int top, int right, int bottom) {
-    const QRect r = device_rect(left, top, right, bottom);
-    if (!r.isEmpty())
-        painter().fillRect(r, to_qcolor(state().brush_colour));
+    if (left == right || top == bottom)
+        return;
+    // A rectangle thinner than one device pixel still fills one, so thin bars never vanish.
+    QRect r = device_rect(left, top, right, bottom);
+    r.setWidth(std::max(r.width(), 1));
+    r.setHeight(std::max(r.height(), 1));
+    painter().fillRect(r, to_qcolor(state().brush_colour));
 }
 
 void PainterTarget::rectangle(int left, int top, int right, int bottom) {

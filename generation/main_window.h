@@ -30,9 +30,15 @@ public:
     void on_main_help_clicked();
     void on_main_about_label_clicked();
 
+    // Label printing (main_window_print.cpp)
+    void on_main_print_clicked();
+    // Rebuilds the label template from the symbol settings and the last composition.
+    void build_label_template();
+
 private:
     void prepare_controls();
     void connect_frame_handlers();
+    void connect_print_handlers();
     void fill_font_lists();
 
     // Symbol preview (preview_composer.cpp)
