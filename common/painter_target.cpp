@@ -110,7 +110,11 @@ void PainterTarget::fill_rect(int left, int top, int right, int bottom) {
     QRect r = device_rect(left, top, right, bottom);
     r.setWidth(std::max(r.width(), 1));
     r.setHeight(std::max(r.height(), 1));
-    painter().fillRect(r, to_qcolor(state().brush_colour));
+    fill_pixels(r, to_qcolor(state().brush_colour));
+}
+
+void PainterTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
+    painter().fillRect(pixels, colour);
 }
 
 void PainterTarget::rectangle(int left, int top, int right, int bottom) {
@@ -170,19 +174,19 @@ TextExtent PainterTarget::measure_text(const std::string& text) {
     return {to_hundredths_x(metrics.horizontalAdvance(qtext)), to_hundredths_y(metrics.height())};
 }
 
-void ImageTarget::fill_rect(int left, int top, int right, int bottom) {
+void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
     QPainter& p = painter();
     if (image_.format() != QImage::Format_RGB32 || p.hasClipping() || !p.transform().isIdentity()) {
-        PainterTarget::fill_rect(left, top, right, bottom);
+        PainterTarget::fill_pixels(pixels, colour);
         return;
     }
     // Bars are most of what the symbol pictures hold: an opaque fill goes straight into the
     // pixels the painter draws on, without the painter's per-call work.
-    const QRect r = device_rect(left, top, right, bottom).intersected(image_.rect());
-    const QRgb colour = to_qcolor(state().brush_colour).rgb();
+    const QRect r = pixels.intersected(image_.rect());
+    const QRgb rgb = colour.rgb();
     uchar* row = image_.bits() + r.top() * image_.bytesPerLine();
     for (int y = r.top(); y <= r.bottom(); ++y, row += image_.bytesPerLine())
-        std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), colour);
+        std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), rgb);
 }
 
 QPainter& ImageTarget::painter() {

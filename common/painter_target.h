@@ -35,9 +35,11 @@ public:
 
 protected:
     virtual QPainter& painter() = 0;
-    QRect device_rect(int left, int top, int right, int bottom);
+    // Fills device pixels with an opaque colour.
+    virtual void fill_pixels(const QRect& pixels, const QColor& colour);
 
 private:
+    QRect device_rect(int left, int top, int right, int bottom);
     // A font as the device resolves it, with the texts laid out in it. Building these is most
     // of the cost of writing a short text, and the same few fonts and digits come back again.
     struct PreparedFont {
@@ -73,12 +75,12 @@ class ImageTarget : public PainterTarget {
 public:
     explicit ImageTarget(QImage& image) : image_(image) {}
     ~ImageTarget() override { end(); }
-    void fill_rect(int left, int top, int right, int bottom) override;
     // Finishes pending drawing so the image can be read, resized or copied.
     void end() { painter_.reset(); }
 
 protected:
     QPainter& painter() override;
+    void fill_pixels(const QRect& pixels, const QColor& colour) override;
 
 private:
     QImage& image_;

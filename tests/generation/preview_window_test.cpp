@@ -1,8 +1,8 @@
 #include "barcode_reader.h"
 #include "generation/check_digit.h"
 #include "generation/main_window.h"
-#include "platform/internal_failure.h"
 #include "platform/scripted_dialog_host.h"
+#include "support/internal_failure_capture.h"
 #include "support/scratch_folder.h"
 
 #include <QImage>
@@ -167,19 +167,17 @@ TEST_F(PreviewWindow, IncompleteCodeWarnsBlanksThePreviewAndKeepsTheOldPicture) 
 }
 
 TEST_F(PreviewWindow, ItemOutsideTheMagnificationListIsAnInternalFailure) {
-    const auto previous =
-        platform::set_internal_failure_handler([](int code, const std::string& message) {
-            throw platform::InternalFailure(code, message);
-        });
     enter_code(0, "690123456789", 3);
     c.magnification_combo->setCurrentIndex(-1);
-    try {
-        window_.compose_preview();
-        ADD_FAILURE() << "no failure";
-    } catch (const platform::InternalFailure& failure) {
-        EXPECT_EQ(failure.code, platform::kIndexOutOfRange);
+    {
+        test_support::InternalFailureCapture failures;
+        try {
+            window_.compose_preview();
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::InternalFailure& failure) {
+            EXPECT_EQ(failure.code, platform::kIndexOutOfRange);
+        }
     }
-    platform::set_internal_failure_handler(previous);
     EXPECT_EQ(preview.g_preview_drawn, 0);
     EXPECT_TRUE(c.preview_canvas->updatesEnabled());
 }
