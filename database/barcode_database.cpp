@@ -11,13 +11,13 @@ namespace fs = std::filesystem;
 
 const FieldList& barcode_fields() {
     static const FieldList fields{
-        {"产品编号", FieldType::kText, 30},     {"条码号码", FieldType::kText, 20},
-        {"条码类型", FieldType::kText, 10},     {"厂商识别代码", FieldType::kText, 20},
-        {"产品名称", FieldType::kText, 60},     {"产品产地", FieldType::kText, 60},
-        {"等级", FieldType::kText, 20},         {"数量", FieldType::kText, 20},
-        {"进库日期", FieldType::kText, 20},     {"零售价格", FieldType::kText, 20},
-        {"批发价格", FieldType::kText, 20},     {"备注", FieldType::kText, 1000},
-        {"产品图片", FieldType::kText, 60},     {"币种", FieldType::kLogic, 1},
+        {"产品编号", FieldType::kText, 30}, {"条码号码", FieldType::kText, 20},
+        {"条码类型", FieldType::kText, 10}, {"厂商识别代码", FieldType::kText, 20},
+        {"产品名称", FieldType::kText, 60}, {"产品产地", FieldType::kText, 60},
+        {"等级", FieldType::kText, 20},     {"数量", FieldType::kText, 20},
+        {"进库日期", FieldType::kText, 20}, {"零售价格", FieldType::kText, 20},
+        {"批发价格", FieldType::kText, 20}, {"备注", FieldType::kText, 1000},
+        {"产品图片", FieldType::kText, 60}, {"币种", FieldType::kLogic, 1},
     };
     return fields;
 }
@@ -38,7 +38,9 @@ fs::path sort_temp_file(const fs::path& program_folder) {
     return program_folder / "data" / "Dtemp.edb";
 }
 
-fs::path picture_folder(const fs::path& program_folder) { return program_folder / "data" / "pic"; }
+fs::path picture_folder(const fs::path& program_folder) {
+    return program_folder / "data" / "pic";
+}
 
 bool make_delivered_files(const fs::path& program_folder, const std::string& password) {
     std::error_code error;

@@ -41,7 +41,6 @@ std::filesystem::path picture_folder(const std::filesystem::path& program_folder
 
 // Writes the empty barcode database, its index file and the picture folder, protected with
 // the password; an existing database is left as it is. False when a file cannot be written.
-bool make_delivered_files(const std::filesystem::path& program_folder,
-                          const std::string& password);
+bool make_delivered_files(const std::filesystem::path& program_folder, const std::string& password);
 
 } // namespace database

@@ -6,8 +6,9 @@ namespace database {
 namespace {
 
 int collate(void*, int a_size, const void* a, int b_size, const void* b) {
-    return compare_gbk(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(a_size)),
-                       std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(b_size)));
+    return compare_gbk(
+        std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(a_size)),
+        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(b_size)));
 }
 
 } // namespace

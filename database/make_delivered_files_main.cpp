@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder(argv[1]);
-    if (!database::make_delivered_files(folder,
-                                        database::load_database_settings(folder).database_password)) {
+    if (!database::make_delivered_files(
+            folder, database::load_database_settings(folder).database_password)) {
         std::fprintf(stderr, "cannot write the barcode database below %s\n", argv[1]);
         return 1;
     }

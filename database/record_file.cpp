@@ -13,7 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Column names come from field positions only, never from field names or other input.
-std::string column(int position) { return "f" + std::to_string(position); }
+std::string column(int position) {
+    return "f" + std::to_string(position);
+}
 
 std::string column_list(std::size_t count) {
     std::string list;
@@ -168,20 +170,25 @@ std::unique_ptr<RecordFile> RecordFile::open(const fs::path& file,
 
 RecordFile::RecordFile(fs::path file, std::optional<std::string> password,
                        std::vector<fs::path> index_files)
-    : file_(std::move(file)), password_(std::move(password)),
-      index_files_(std::move(index_files)) {}
+    : file_(std::move(file)), password_(std::move(password)), index_files_(std::move(index_files)) {
+}
 
-RecordFile::~RecordFile() { disconnect(); }
+RecordFile::~RecordFile() {
+    disconnect();
+}
 
 bool RecordFile::connect() {
     std::error_code error;
     if (!fs::is_regular_file(file_, error))
         return false;
+    // Nothing is written before the file proved to be a record file under this key.
+    if (fs::file_size(file_, error) == 0 || error)
+        return false;
     db_ = open_connection(file_, false, password_);
-    if (!db_ || !readable_and_whole(db_.get()) || !configure_connection(db_.get()))
+    if (!db_ || !readable_and_whole(db_.get()))
         return false;
     auto fields = read_field_list(db_.get());
-    if (!fields)
+    if (!fields || !configure_connection(db_.get()))
         return false;
     fields_ = std::move(*fields);
     if (!prepare_statements() || !load_ids())
@@ -208,16 +215,16 @@ bool RecordFile::prepare_statements() {
     const std::string columns = column_list(fields_.size());
     std::string assignments;
     for (std::size_t p = 1; p <= fields_.size(); ++p)
-        assignments += (p > 1 ? ", " : "") + column(static_cast<int>(p)) + " = ?" +
-                       std::to_string(p);
+        assignments +=
+            (p > 1 ? ", " : "") + column(static_cast<int>(p)) + " = ?" + std::to_string(p);
     const std::string id_parameter = "?" + std::to_string(fields_.size() + 1);
     select_row_ = Statement(db_.get(), "SELECT " + columns + " FROM records WHERE id = ?1");
-    scan_from_ = Statement(db_.get(),
-                           "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
+    scan_from_ =
+        Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
     insert_ = Statement(db_.get(), "INSERT INTO records (" + columns + ") VALUES (" +
                                        parameter_list(fields_.size()) + ")");
-    update_ = Statement(db_.get(),
-                        "UPDATE records SET " + assignments + " WHERE id = " + id_parameter);
+    update_ =
+        Statement(db_.get(), "UPDATE records SET " + assignments + " WHERE id = " + id_parameter);
     mark_deleted_ = Statement(db_.get(), "UPDATE records SET deleted = 1 WHERE id = ?1");
     return select_row_.valid() && scan_from_.valid() && insert_.valid() && update_.valid() &&
            mark_deleted_.valid();
@@ -242,8 +249,8 @@ bool RecordFile::open_index(const fs::path& index_file) {
     if (!field)
         return false;
     const std::string name = column(*field);
-    const std::string create = "CREATE INDEX IF NOT EXISTS index_" + name + " ON records (" +
-                               name + ")";
+    const std::string create =
+        "CREATE INDEX IF NOT EXISTS index_" + name + " ON records (" + name + ")";
     if (!execute(db_.get(), create.c_str()))
         return false;
     Statement lookup(db_.get(),
@@ -480,7 +487,9 @@ bool RecordFile::purge() {
     return execute(db_.get(), "DELETE FROM records WHERE deleted = 1") && load_ids();
 }
 
-bool RecordFile::clear() { return execute(db_.get(), "DELETE FROM records") && load_ids(); }
+bool RecordFile::clear() {
+    return execute(db_.get(), "DELETE FROM records") && load_ids();
+}
 
 bool RecordFile::update_indexes() {
     for (const Index& index : indexes_) {
@@ -491,16 +500,24 @@ bool RecordFile::update_indexes() {
     return true;
 }
 
-bool RecordFile::flush() { return execute(db_.get(), "PRAGMA wal_checkpoint(FULL)"); }
+bool RecordFile::flush() {
+    return execute(db_.get(), "PRAGMA wal_checkpoint(FULL)");
+}
 
 // Writes an encrypted copy under the new password and puts it in place of the file.
 bool RecordFile::set_password(const std::string& password) {
     const fs::path partial = partial_file(file_);
     remove_quietly(partial);
+    // The connection may not create files; an empty file is an empty database to it.
+    if (!std::ofstream(partial, std::ios::binary))
+        return false;
     Statement attach(db_.get(), "ATTACH DATABASE ?1 AS rekeyed KEY ?2");
     attach.bind(1, partial.string()).bind(2, password);
-    if (!attach.run())
+    if (!attach.run()) {
+        remove_quietly(partial);
         return false;
+    }
+    attach = {};
     const bool exported =
         (password.empty() || execute(db_.get(), "PRAGMA rekeyed.cipher_page_size = 4096")) &&
         execute(db_.get(), "SELECT sqlcipher_export('rekeyed')");
@@ -509,8 +526,8 @@ bool RecordFile::set_password(const std::string& password) {
         remove_quietly(partial);
         return false;
     }
-    return replace_file(partial, password.empty() ? std::nullopt
-                                                  : std::optional<std::string>(password));
+    return replace_file(partial,
+                        password.empty() ? std::nullopt : std::optional<std::string>(password));
 }
 
 // Puts the rewritten file in place of the open one and reopens it with its key, or reopens

@@ -30,11 +30,17 @@ bool RecordFileEngine::set_current_database(const std::string& alias) {
     return true;
 }
 
-bool RecordFileEngine::close(const std::string& alias) { return open_.erase(alias) != 0; }
+bool RecordFileEngine::close(const std::string& alias) {
+    return open_.erase(alias) != 0;
+}
 
-bool RecordFileEngine::close() { return close(current_alias_); }
+bool RecordFileEngine::close() {
+    return close(current_alias_);
+}
 
-void RecordFileEngine::close_all() { open_.clear(); }
+void RecordFileEngine::close_all() {
+    open_.clear();
+}
 
 int RecordFileEngine::record_count() const {
     const RecordFile* file = current();
