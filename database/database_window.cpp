@@ -112,10 +112,13 @@ void DatabaseWindow::on_database_type_selected() {
     c_.code_edit->clear();
     const int type = c_.type_combo->currentIndex();
     if (common::is_symbol_type(type))
-        c_.code_edit->setMaxLength(common::kSymbolTypes[static_cast<std::size_t>(type)].full_length);
+        c_.code_edit->setMaxLength(
+            common::kSymbolTypes[static_cast<std::size_t>(type)].full_length);
 }
 
-void DatabaseWindow::on_database_list_right_clicked() { context_menu_.popup(QCursor::pos()); }
+void DatabaseWindow::on_database_list_right_clicked() {
+    context_menu_.popup(QCursor::pos());
+}
 
 void DatabaseWindow::set_status(const std::string& text) {
     c_.status_bar->set_part_text(0, QString::fromStdString(text));

@@ -27,15 +27,17 @@ const ListLoadRules& rules_of(ListLoad variant) {
         /* window created */ {"正在载入条码库...", false, true, true, true, true,
                               count_with_notice_status},
         /* reload */ {"正在载入条码库...", true, false, true, true, true, count_with_notice_status},
-        /* restore refill */ {"正在刷新管理库表……", true, true, true, true, true,
-                              count_with_notice_status},
-        /* search results */ {"正在载入查找到的记录…", true, false, false, false, false,
-                              found_status},
+        /* restore refill */
+        {"正在刷新管理库表……", true, true, true, true, true, count_with_notice_status},
+        /* search results */
+        {"正在载入查找到的记录…", true, false, false, false, false, found_status},
     }};
     return rules[static_cast<std::size_t>(variant)];
 }
 
-bool has_price_prefix(int position) { return position == kRetailPrice || position == kWholesalePrice; }
+bool has_price_prefix(int position) {
+    return position == kRetailPrice || position == kWholesalePrice;
+}
 
 } // namespace
 

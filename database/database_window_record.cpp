@@ -9,9 +9,13 @@
 namespace database {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-QDate to_qdate(const platform::CalendarDate& date) { return QDate(date.year, date.month, date.day); }
+QDate to_qdate(const platform::CalendarDate& date) {
+    return QDate(date.year, date.month, date.day);
+}
 
 } // namespace
 
@@ -51,8 +55,8 @@ void DatabaseWindow::show_picture_of(const std::string& code) {
     }
     context_.state.g_picture_name = *name;
     const QImage picture = read_picture_file(folder / *name);
-    c_.picture_box->setPixmap(QPixmap::fromImage(picture.scaled(
-        c_.picture_box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    c_.picture_box->setPixmap(QPixmap::fromImage(
+        picture.scaled(c_.picture_box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     // A file that holds no readable picture still names the record's picture.
     c_.no_picture_label->setVisible(picture.isNull());
 }
