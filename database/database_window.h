@@ -52,6 +52,8 @@ private:
     void prepare_controls();
     void connect_frame_handlers();
     void set_status(const std::string& text);
+    void fill_list_item(QTreeWidgetItem& item);
+    void append_rows(QList<QTreeWidgetItem*>& rows);
     // The 0-based selected row, -1 when none.
     int selected_row() const;
     bool find_code_of_row(int row);

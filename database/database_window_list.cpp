@@ -2,10 +2,12 @@
 
 #include "database/barcode_database.h"
 #include "database/field_reading.h"
+#include "database/paced_progress.h"
 #include "database/progress_window.h"
 #include "database/record_texts.h"
 #include "platform/events.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -35,6 +37,10 @@ const ListLoadRules& rules_of(ListLoad variant) {
     return rules[static_cast<std::size_t>(variant)];
 }
 
+// The list lays out all its rows again after each change it shows, so rows loaded one by one
+// reach it in batches that grow with the list: the load stays linear in the record count.
+constexpr qsizetype kFirstRowBatch = 500;
+
 bool has_price_prefix(int position) {
     return position == kRetailPrice || position == kWholesalePrice;
 }
@@ -42,7 +48,10 @@ bool has_price_prefix(int position) {
 } // namespace
 
 void DatabaseWindow::fill_database_list_row(int row) {
-    QTreeWidgetItem* item = c_.list->topLevelItem(row);
+    fill_list_item(*c_.list->topLevelItem(row));
+}
+
+void DatabaseWindow::fill_list_item(QTreeWidgetItem& item) {
     RecordFileEngine& engine = context_.engine;
     const int fields = engine.field_count();
     const bool renminbi = read_logic_field(engine, fields);
@@ -50,7 +59,7 @@ void DatabaseWindow::fill_database_list_row(int row) {
         std::string value = read_text_field(engine, p);
         if (has_price_prefix(p))
             value = with_currency_prefix(value, renminbi);
-        item->setText(p - 1, QString::fromStdString(value));
+        item.setText(p - 1, QString::fromStdString(value));
     }
 }
 
@@ -58,25 +67,31 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
     const ListLoadRules& rules = rules_of(variant);
     RecordFileEngine& engine = context_.engine;
     const int count = engine.record_count();
-    auto progress = std::make_unique<ProgressWindow>(QString::fromUtf8(rules.progress_label));
-    progress->bar()->setMaximum(count);
-    progress->show();
+    auto window = std::make_unique<ProgressWindow>(QString::fromUtf8(rules.progress_label));
+    window->bar()->setMaximum(count);
+    window->show();
     if (rules.empty_list_first)
         c_.list->clear();
     if (rules.disable_window)
         setEnabled(false);
-    engine.go_to_first();
-    for (int i = 1; i <= count; ++i) {
-        if (rules.process_events)
-            platform::process_pending_events();
-        progress->bar()->setValue(i);
-        new QTreeWidgetItem(c_.list);
-        fill_database_list_row(c_.list->topLevelItemCount() - 1);
-        if (rules.loading_status)
-            set_status(loading_status(i));
-        engine.skip();
+    {
+        PacedProgress progress(window->bar(), c_.status_bar);
+        QList<QTreeWidgetItem*> rows;
+        engine.go_to_first();
+        for (int i = 1; i <= count; ++i) {
+            if (rules.process_events)
+                platform::process_pending_events();
+            rows.append(new QTreeWidgetItem());
+            fill_list_item(*rows.back());
+            if (rows.size() >=
+                std::max<qsizetype>(kFirstRowBatch, c_.list->topLevelItemCount() / 4))
+                append_rows(rows);
+            progress.set(i, rules.loading_status ? std::optional(loading_status(i)) : std::nullopt);
+            engine.skip();
+        }
+        append_rows(rows);
     }
-    progress.reset();
+    window.reset();
     if (rules.rebuild_indexes)
         engine.update_indexes();
     if (rules.disable_window) {
@@ -85,6 +100,11 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
         setFocus();
     }
     set_status(rules.closing_status(count));
+}
+
+void DatabaseWindow::append_rows(QList<QTreeWidgetItem*>& rows) {
+    c_.list->addTopLevelItems(rows);
+    rows.clear();
 }
 
 void DatabaseWindow::write_count_status() {

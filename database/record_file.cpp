@@ -34,8 +34,9 @@ std::string parameter_list(std::size_t count) {
 bool configure_connection(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
     // WAL keeps every committed record whole when the process dies in the middle of a change.
+    // Decrypted pages of a large database stay in memory.
     return register_gbk_collation(db) && execute(db, "PRAGMA journal_mode = WAL") &&
-           execute(db, "PRAGMA synchronous = NORMAL");
+           execute(db, "PRAGMA synchronous = NORMAL") && execute(db, "PRAGMA cache_size = -65536");
 }
 
 bool write_schema(sqlite3* db, const FieldList& fields) {

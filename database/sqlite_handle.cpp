@@ -25,6 +25,10 @@ Connection open_connection(const std::filesystem::path& file, bool create,
     if (rc != SQLITE_OK || !configure_cipher(db.get(), password))
         return nullptr;
     sqlite3_extended_result_codes(db.get(), 1);
+    // The program is the file's only user: it keeps its lock rather than taking it for every
+    // read. Set before the first access, so that WAL needs no shared memory either.
+    if (!execute(db.get(), "PRAGMA locking_mode = EXCLUSIVE"))
+        return nullptr;
     return db;
 }
 
