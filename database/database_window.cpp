@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,7 +86,7 @@ void DatabaseWindow::on_database_window_created() {
                      context_.settings.database_password, context_.state.g_index_files)) {
         platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",
                                         "Zorvik:", platform::kError);
-        close();
+        deleteLater();
         return;
     }
     show();
@@ -96,10 +97,15 @@ void DatabaseWindow::on_database_window_created() {
 }
 
 void DatabaseWindow::on_database_close_clicked() {
+    close();
+}
+
+// Closing through the window frame ends the window the same way as its close button.
+void DatabaseWindow::closeEvent(QCloseEvent* event) {
     context_.engine.close_all();
     if (main_window_)
         main_window_->showNormal();
-    close();
+    event->accept();
 }
 
 void DatabaseWindow::on_database_minimise_clicked() {

@@ -71,7 +71,9 @@ void DatabaseWindow::show_no_picture() {
 // Looks the code in column 1 of the row up by index; a row that does not exist has no code.
 bool DatabaseWindow::find_code_of_row(int row) {
     RecordFileEngine& engine = context_.engine;
-    engine.set_current_database(kBarcodeAlias);
+    // Without "data" open there is nothing to find, in no other database either.
+    if (!engine.set_current_database(kBarcodeAlias))
+        return false;
     engine.set_current_index(kCodeIndexName);
     engine.go_to_first();
     const QTreeWidgetItem* item = c_.list->topLevelItem(row);

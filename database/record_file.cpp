@@ -446,6 +446,11 @@ bool RecordFile::sort(const fs::path& target, int field, bool ascending) {
 }
 
 bool RecordFile::add_record(const std::vector<FieldValue>& values) {
+    if (values.size() > fields_.size())
+        return false;
+    for (std::size_t p = 0; p < values.size(); ++p)
+        if (!has_type(values[p], fields_[p].type))
+            return false;
     insert_.reset();
     bind_values(insert_, values);
     if (!insert_.run())

@@ -325,6 +325,15 @@ TEST_F(Navigation, CloseAndMinimiseHandTheScreenBackToTheMainWindow) {
     EXPECT_TRUE(window_.isNull());
     EXPECT_FALSE(main_window_.isMinimized());
     EXPECT_FALSE(context_.engine.is_open("data"));
+
+    // Closed through its frame, the window ends the same way.
+    ASSERT_NE(open_window(), nullptr);
+    EXPECT_TRUE(main_window_.isMinimized());
+    window_->close();
+    process_deferred_deletes();
+    EXPECT_TRUE(window_.isNull());
+    EXPECT_FALSE(main_window_.isMinimized());
+    EXPECT_FALSE(context_.engine.is_open("data"));
 }
 
 TEST_F(DatabaseWindowTest, StoredFieldOfTheWrongTypeIsAnInternalFailure) {

@@ -211,6 +211,9 @@ TEST_F(RecordFileEngineTest, ReadsFieldsWithTheirTypesAndModifyKeepsTheOthers) {
     EXPECT_FALSE(engine_.read_field("nothing"));
     ASSERT_TRUE(engine_.modify({{3, true}}));
     EXPECT_FALSE(engine_.modify({{3, std::string("not logic")}}));
+    EXPECT_FALSE(engine_.add_record({std::string("a"), true})); // a logic value in a text field
+    EXPECT_FALSE(engine_.add_record({std::string("a"), std::string("b"), true, true}));
+    EXPECT_EQ(engine_.record_count(), 1);
     engine_.close_all();
     ASSERT_TRUE(open());
     engine_.go_to_first();
