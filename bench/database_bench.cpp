@@ -70,6 +70,14 @@ void ensure_filled_database() {
     add_records(barcode_database_file(folder), kRecords);
 }
 
+void open_filled_database(RecordFileEngine& engine) {
+    ensure_filled_database();
+    const auto folder = bench_folder();
+    if (!engine.open(barcode_database_file(folder), kBarcodeAlias, password(),
+                     {barcode_index_file(folder)}))
+        std::abort();
+}
+
 void BM_AddRecords(benchmark::State& state) {
     const auto file = bench_folder() / "add.edb";
     for (auto _ : state) {
@@ -87,12 +95,8 @@ void BM_AddRecords(benchmark::State& state) {
 BENCHMARK(BM_AddRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LookupByIndex(benchmark::State& state) {
-    ensure_filled_database();
-    const auto folder = bench_folder();
     RecordFileEngine engine;
-    if (!engine.open(barcode_database_file(folder), kBarcodeAlias, password(),
-                     {barcode_index_file(folder)}))
-        std::abort();
+    open_filled_database(engine);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(1, kRecords);
     std::vector<std::string> keys;
@@ -138,12 +142,8 @@ int main(int argc, char** argv) {
 }
 namespace {
 void BM_ReadAllRecords(benchmark::State& state) {
-    ensure_filled_database();
-    const auto folder = bench_folder();
     RecordFileEngine engine;
-    if (!engine.open(barcode_database_file(folder), kBarcodeAlias, password(),
-                     {barcode_index_file(folder)}))
-        std::abort();
+    open_filled_database(engine);
     for (auto _ : state) {
         engine.go_to_first();
         for (int i = 1; i <= engine.record_count(); ++i) {

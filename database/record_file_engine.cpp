@@ -2,6 +2,11 @@
 
 namespace database {
 
+template <typename Call> bool RecordFileEngine::on_current(Call call) {
+    RecordFile* file = current();
+    return file != nullptr && call(*file);
+}
+
 RecordFile* RecordFileEngine::current() const {
     const auto found = open_.find(current_alias_);
     return found == open_.end() ? nullptr : found->second.get();
@@ -64,18 +69,15 @@ const FieldList* RecordFileEngine::fields() const {
 }
 
 bool RecordFileEngine::set_current_index(const std::string& index_name) {
-    RecordFile* file = current();
-    return file && file->set_current_index(index_name);
+    return on_current([&](RecordFile& file) { return file.set_current_index(index_name); });
 }
 
 bool RecordFileEngine::go_to_record(int number) {
-    RecordFile* file = current();
-    return file && file->go_to(number);
+    return on_current([&](RecordFile& file) { return file.go_to(number); });
 }
 
 bool RecordFileEngine::skip() {
-    RecordFile* file = current();
-    return file && file->skip();
+    return on_current([](RecordFile& file) { return file.skip(); });
 }
 
 int RecordFileEngine::record_number() const {
@@ -97,19 +99,16 @@ std::optional<FieldValue> RecordFileEngine::read_field(const std::string& name) 
 }
 
 bool RecordFileEngine::find_by_index(const std::string& key) {
-    RecordFile* file = current();
-    return file && file->find_by_index(key);
+    return on_current([&](RecordFile& file) { return file.find_by_index(key); });
 }
 
 bool RecordFileEngine::find(const RecordPredicate& predicate) {
-    RecordFile* file = current();
-    return file && file->find(predicate);
+    return on_current([&](RecordFile& file) { return file.find(predicate); });
 }
 
 bool RecordFileEngine::copy_records(const std::filesystem::path& target,
                                     const RecordPredicate& predicate) {
-    RecordFile* file = current();
-    return file && file->copy_records(target, predicate);
+    return on_current([&](RecordFile& file) { return file.copy_records(target, predicate); });
 }
 
 bool RecordFileEngine::sort(const std::filesystem::path& target, const std::string& field_name,
@@ -122,43 +121,35 @@ bool RecordFileEngine::sort(const std::filesystem::path& target, const std::stri
 }
 
 bool RecordFileEngine::add_record(const std::vector<FieldValue>& values) {
-    RecordFile* file = current();
-    return file && file->add_record(values);
+    return on_current([&](RecordFile& file) { return file.add_record(values); });
 }
 
 bool RecordFileEngine::modify(const std::map<int, FieldValue>& values) {
-    RecordFile* file = current();
-    return file && file->modify(values);
+    return on_current([&](RecordFile& file) { return file.modify(values); });
 }
 
 bool RecordFileEngine::delete_record() {
-    RecordFile* file = current();
-    return file && file->mark_deleted();
+    return on_current([](RecordFile& file) { return file.mark_deleted(); });
 }
 
 bool RecordFileEngine::purge() {
-    RecordFile* file = current();
-    return file && file->purge();
+    return on_current([](RecordFile& file) { return file.purge(); });
 }
 
 bool RecordFileEngine::clear() {
-    RecordFile* file = current();
-    return file && file->clear();
+    return on_current([](RecordFile& file) { return file.clear(); });
 }
 
 bool RecordFileEngine::update_indexes() {
-    RecordFile* file = current();
-    return file && file->update_indexes();
+    return on_current([](RecordFile& file) { return file.update_indexes(); });
 }
 
 bool RecordFileEngine::flush() {
-    RecordFile* file = current();
-    return file && file->flush();
+    return on_current([](RecordFile& file) { return file.flush(); });
 }
 
 bool RecordFileEngine::set_password(const std::string& password) {
-    RecordFile* file = current();
-    return file && file->set_password(password);
+    return on_current([&](RecordFile& file) { return file.set_password(password); });
 }
 
 } // namespace database

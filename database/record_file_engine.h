@@ -57,6 +57,8 @@ public:
 
 private:
     RecordFile* current() const;
+    // False when no database is current, else what `call` answers for it.
+    template <typename Call> bool on_current(Call call);
 
     std::map<std::string, std::unique_ptr<RecordFile>> open_;
     std::string current_alias_;
