@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <array>
 
@@ -334,6 +335,45 @@ TEST_F(Navigation, CloseAndMinimiseHandTheScreenBackToTheMainWindow) {
     EXPECT_TRUE(window_.isNull());
     EXPECT_FALSE(main_window_.isMinimized());
     EXPECT_FALSE(context_.engine.is_open("data"));
+}
+
+TEST_F(Navigation, ListLoadVariantsRefillTheListInFileOrder) {
+    struct Case {
+        ListLoad variant;
+        const char* progress_label; // seen while events are processed, or none
+        bool disabled_meanwhile;
+        std::string status_after;
+    };
+    const std::array<Case, 3> cases{{
+        /* 0*/ {ListLoad::kReload, "正在载入条码库...", false,
+                " 条码库中有 3 个条码记录" + kNotice},
+        /* 1*/
+        {ListLoad::kRestoreRefill, "正在刷新管理库表……", true,
+         " 条码库中有 3 个条码记录" + kNotice},
+        /* 2*/ {ListLoad::kSearchResults, "", false, " 条码库中查询到 3 个条码记录"},
+    }};
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        std::string seen_label;
+        bool seen_enabled = true;
+        // Runs inside the loop when the loop lets events through.
+        QTimer::singleShot(0, [&] {
+            if (auto* progress =
+                    qobject_cast<ProgressWindow*>(common::find_open_window("ProgressWindow")))
+                seen_label = progress->label()->text().toStdString();
+            seen_enabled = window_->isEnabled();
+        });
+        window_->load_database_list(cases[row].variant);
+        EXPECT_EQ(seen_label, cases[row].progress_label);
+        EXPECT_EQ(seen_enabled, !cases[row].disabled_meanwhile);
+        QCoreApplication::processEvents(); // lets a timer that the loop did not run go off
+        ASSERT_EQ(c().list->topLevelItemCount(), 3);
+        EXPECT_EQ(cell(*window_, 0, 1), "111");
+        EXPECT_EQ(cell(*window_, 2, 1), "333");
+        EXPECT_EQ(status_of(*window_), cases[row].status_after);
+        EXPECT_TRUE(window_->isEnabled());
+        EXPECT_EQ(common::find_open_window("ProgressWindow"), nullptr);
+    }
 }
 
 TEST_F(DatabaseWindowTest, StoredFieldOfTheWrongTypeIsAnInternalFailure) {
