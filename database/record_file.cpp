@@ -204,7 +204,8 @@ bool RecordFile::connect() {
 // Statements go before the connection that made them.
 void RecordFile::disconnect() {
     indexes_.clear();
-    select_row_ = {};
+    stop_read_ahead();
+    read_ahead_ = {};
     scan_from_ = {};
     insert_ = {};
     update_ = {};
@@ -219,7 +220,8 @@ bool RecordFile::prepare_statements() {
         assignments +=
             (p > 1 ? ", " : "") + column(static_cast<int>(p)) + " = ?" + std::to_string(p);
     const std::string id_parameter = "?" + std::to_string(fields_.size() + 1);
-    select_row_ = Statement(db_.get(), "SELECT " + columns + " FROM records WHERE id = ?1");
+    read_ahead_ =
+        Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
     scan_from_ =
         Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
     insert_ = Statement(db_.get(), "INSERT INTO records (" + columns + ") VALUES (" +
@@ -227,7 +229,7 @@ bool RecordFile::prepare_statements() {
     update_ =
         Statement(db_.get(), "UPDATE records SET " + assignments + " WHERE id = " + id_parameter);
     mark_deleted_ = Statement(db_.get(), "UPDATE records SET deleted = 1 WHERE id = ?1");
-    return select_row_.valid() && scan_from_.valid() && insert_.valid() && update_.valid() &&
+    return read_ahead_.valid() && scan_from_.valid() && insert_.valid() && update_.valid() &&
            mark_deleted_.valid();
 }
 
@@ -327,20 +329,31 @@ void RecordFile::bind_values(Statement& statement, const std::vector<FieldValue>
     }
 }
 
+// Records read in file order come from one running statement, so each costs a step rather
+// than a search from the top of the table.
 const std::vector<FieldValue>* RecordFile::current_values() {
     if (cached_values_)
         return &*cached_values_;
     const auto id = current_id();
     if (!id)
         return nullptr;
-    select_row_.reset().bind(1, *id);
-    if (select_row_.step() != SQLITE_ROW) {
-        select_row_.reset();
+    if (read_ahead_next_ != id)
+        read_ahead_.reset().bind(1, *id);
+    if (read_ahead_.step() != SQLITE_ROW || read_ahead_.column_int(0) != *id) {
+        stop_read_ahead();
         return nullptr;
     }
-    cached_values_ = values_from(select_row_, 0);
-    select_row_.reset();
+    cached_values_ = values_from(read_ahead_, 1);
+    read_ahead_next_ = position_ < record_count()
+                           ? std::optional(ids_[static_cast<std::size_t>(position_)])
+                           : std::nullopt;
     return &*cached_values_;
+}
+
+// A change to the table ends the running read first.
+void RecordFile::stop_read_ahead() {
+    read_ahead_.reset();
+    read_ahead_next_.reset();
 }
 
 std::optional<FieldValue> RecordFile::read_field(int position) {
@@ -446,6 +459,7 @@ bool RecordFile::sort(const fs::path& target, int field, bool ascending) {
 }
 
 bool RecordFile::add_record(const std::vector<FieldValue>& values) {
+    stop_read_ahead();
     if (values.size() > fields_.size())
         return false;
     for (std::size_t p = 0; p < values.size(); ++p)
@@ -472,6 +486,7 @@ bool RecordFile::modify(const std::map<int, FieldValue>& values) {
             return false;
         merged[static_cast<std::size_t>(position) - 1] = value;
     }
+    stop_read_ahead();
     update_.reset();
     bind_values(update_, merged);
     update_.bind(static_cast<int>(fields_.size()) + 1, *current_id());
@@ -482,6 +497,7 @@ bool RecordFile::modify(const std::map<int, FieldValue>& values) {
 }
 
 bool RecordFile::mark_deleted() {
+    stop_read_ahead();
     const auto id = current_id();
     if (!id)
         return false;
@@ -490,14 +506,17 @@ bool RecordFile::mark_deleted() {
 }
 
 bool RecordFile::purge() {
+    stop_read_ahead();
     return execute(db_.get(), "DELETE FROM records WHERE deleted = 1") && load_ids();
 }
 
 bool RecordFile::clear() {
+    stop_read_ahead();
     return execute(db_.get(), "DELETE FROM records") && load_ids();
 }
 
 bool RecordFile::update_indexes() {
+    stop_read_ahead();
     for (const Index& index : indexes_) {
         const std::string reindex = "REINDEX index_" + column(index.field);
         if (!execute(db_.get(), reindex.c_str()))
@@ -507,11 +526,13 @@ bool RecordFile::update_indexes() {
 }
 
 bool RecordFile::flush() {
+    stop_read_ahead();
     return execute(db_.get(), "PRAGMA wal_checkpoint(FULL)");
 }
 
 // Writes an encrypted copy under the new password and puts it in place of the file.
 bool RecordFile::set_password(const std::string& password) {
+    stop_read_ahead();
     const fs::path partial = partial_file(file_);
     remove_quietly(partial);
     // The connection may not create files; an empty file is an empty database to it.

@@ -73,6 +73,7 @@ private:
                       const std::optional<std::string>& password);
     std::optional<std::int64_t> current_id() const;
     const std::vector<FieldValue>* current_values();
+    void stop_read_ahead();
     std::vector<FieldValue> values_from(const Statement& statement, int first_column) const;
     void bind_values(Statement& statement, const std::vector<FieldValue>& values) const;
     void position_on(std::int64_t id);
@@ -91,7 +92,8 @@ private:
     std::vector<Index> indexes_;
     int current_index_ = -1;
 
-    Statement select_row_;
+    Statement read_ahead_;
+    std::optional<std::int64_t> read_ahead_next_; // the id read_ahead_ returns next
     Statement scan_from_;
     Statement insert_;
     Statement update_;

@@ -55,8 +55,10 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 Statement& Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    if (stmt_ != nullptr) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     return *this;
 }
 

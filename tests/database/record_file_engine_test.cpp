@@ -221,6 +221,30 @@ TEST_F(RecordFileEngineTest, ReadsFieldsWithTheirTypesAndModifyKeepsTheOthers) {
     EXPECT_EQ(engine_.read_field(3), FieldValue(true));
 }
 
+TEST_F(RecordFileEngineTest, ReadsInFileOrderStayRightAcrossChangesAndJumps) {
+    ASSERT_TRUE(open());
+    for (int i = 1; i <= 5; ++i)
+        add("n" + std::to_string(i), std::to_string(i));
+    ASSERT_TRUE(engine_.go_to_first());
+    EXPECT_EQ(text(2), "1");
+    ASSERT_TRUE(engine_.skip());
+    ASSERT_TRUE(engine_.modify({{1, std::string("changed")}}));
+    ASSERT_TRUE(engine_.skip());
+    EXPECT_EQ(text(2), "3");
+    ASSERT_TRUE(engine_.go_to_record(2));
+    EXPECT_EQ(text(1), "changed");
+    ASSERT_TRUE(engine_.go_to_record(4));
+    EXPECT_EQ(text(2), "4");
+    ASSERT_TRUE(engine_.go_to_record(1));
+    ASSERT_TRUE(engine_.delete_record());
+    ASSERT_TRUE(engine_.purge());
+    EXPECT_EQ(text(2), "2");
+    ASSERT_TRUE(engine_.skip());
+    EXPECT_EQ(text(2), "3");
+    add("n6", "6");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"2", "3", "4", "5", "6"}));
+}
+
 TEST_F(RecordFileEngineTest, RefusesWrongPasswordsAndDamagedFilesWithoutTouchingThem) {
     ASSERT_TRUE(open());
     for (int i = 0; i < 200; ++i)
