@@ -106,14 +106,21 @@ fs::path partial_file(const fs::path& target) {
     return partial;
 }
 
-void remove_quietly(const fs::path& file) {
+// The write-ahead log of a file that is not open; left behind, it would be replayed into
+// whatever file later takes that name.
+void remove_log_files(const fs::path& file) {
     std::error_code ignored;
-    fs::remove(file, ignored);
     fs::path wal = file, shm = file;
     wal += "-wal";
     shm += "-shm";
     fs::remove(wal, ignored);
     fs::remove(shm, ignored);
+}
+
+void remove_quietly(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    remove_log_files(file);
 }
 
 bool touch_companion(const fs::path& file) {
@@ -126,13 +133,15 @@ bool move_into_place(Connection db, const fs::path& partial, const fs::path& tar
     execute(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
     const bool closed = sqlite3_close(db.release()) == SQLITE_OK;
     std::error_code error;
-    if (closed)
+    if (closed) {
+        remove_log_files(target);
         fs::rename(partial, target, error);
+    }
     if (!closed || error) {
         remove_quietly(partial);
         return false;
     }
-    remove_quietly(partial); // leftovers of the partial file's journal
+    remove_log_files(partial);
     return touch_companion(target);
 }
 

@@ -149,6 +149,19 @@ TEST_F(RecordFileEngineTest, CopyRecordsKeepsFieldsPasswordAndFileOrder) {
     ASSERT_TRUE(engine_.set_current_database("source"));
     EXPECT_EQ(engine_.record_count(), 6);
 
+    // A log left beside the target by an earlier crash is not replayed into the new copy.
+    engine_.close("copy");
+    auto stale_log = target;
+    stale_log += "-wal";
+    test_support::write_file(stale_log, std::string(5000, 'w'));
+    ASSERT_TRUE(engine_.set_current_database("source"));
+    ASSERT_TRUE(engine_.go_to_first());
+    ASSERT_TRUE(engine_.copy_records(target, [](const Record&) { return true; }));
+    EXPECT_FALSE(std::filesystem::exists(stale_log));
+    ASSERT_TRUE(engine_.open(target, "copy", std::string(kPassword)));
+    EXPECT_EQ(engine_.record_count(), 6);
+    ASSERT_TRUE(engine_.set_current_database("source"));
+
     // A target that cannot be written.
     EXPECT_FALSE(engine_.copy_records(scratch_ / "missing" / "copy.edb",
                                       [](const Record&) { return true; }));
