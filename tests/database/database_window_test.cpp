@@ -272,6 +272,20 @@ TEST_F(Navigation, RowWhoseCodeIsGoneLeavesTheForm) {
     EXPECT_EQ(status_of(*window_), "marker");
 }
 
+TEST_F(Navigation, WithoutTheBarcodeDatabaseOpenNothingIsFound) {
+    // Another database holding the same code is current; "data" is gone.
+    const auto other = scratch_ / "other.edb";
+    ASSERT_TRUE(RecordFile::create(other, barcode_fields(), context_.settings.database_password));
+    ASSERT_TRUE(context_.engine.open(other, "temp", context_.settings.database_password,
+                                     {barcode_index_file(scratch_.path())}));
+    ASSERT_TRUE(context_.engine.add_record({std::string("other"), std::string("111")}));
+    context_.engine.close("data");
+    c().product_number_edit->setText("marker");
+    select(0);
+    window_->on_database_list_clicked();
+    EXPECT_EQ(c().product_number_edit->text(), "marker");
+}
+
 TEST_F(Navigation, PictureOfTheCodeOrNoPicture) {
     const auto pictures = picture_folder(scratch_.path());
     QImage image(20, 10, QImage::Format_RGB32);
