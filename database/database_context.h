@@ -1,0 +1,26 @@
+#pragma once
+
+#include "database/database_settings.h"
+#include "database/record_file_engine.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What the barcode database windows share. The program owns one context; every window of the
+// database works through it.
+
+namespace database {
+
+struct DatabaseState {
+    std::vector<std::filesystem::path> g_index_files; // index files of the barcode database
+    std::string g_picture_name;                       // picture file of the record in the form
+};
+
+struct DatabaseContext {
+    RecordFileEngine engine;
+    DatabaseSettings settings;
+    DatabaseState state;
+};
+
+} // namespace database

@@ -1,0 +1,133 @@
+#include "database/database_window.h"
+
+#include "common/form_loader.h"
+#include "common/symbol_type.h"
+#include "database/barcode_database.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/program_folder.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <array>
+
+namespace database {
+namespace {
+
+// Widths in pixels of the list's 13 columns, field 1 to 13.
+constexpr std::array<int, 13> kColumnWidths{75, 100, 60, 85, 80, 80, 50, 45, 96, 60, 75, 100, 115};
+
+} // namespace
+
+DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
+    : QWidget(nullptr), context_(context), main_window_(main_window),
+      form_(common::load_form("database_window", this)), c_(find_database_controls(form_)) {
+    setObjectName("DatabaseWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(form_->windowTitle());
+    setFixedSize(form_->size());
+    prepare_controls();
+    connect_frame_handlers();
+}
+
+// What the window definition cannot say: column widths, today's date, the context menu.
+void DatabaseWindow::prepare_controls() {
+    for (std::size_t column = 0; column < kColumnWidths.size(); ++column)
+        c_.list->header()->resizeSection(static_cast<int>(column), kColumnWidths[column]);
+    const platform::CalendarDate today = platform::today();
+    c_.entry_date_edit->setDate(QDate(today.year, today.month, today.day));
+    context_menu_.addAction(c_.reload_action);
+    context_menu_.addAction(c_.clear_action);
+    c_.list->installEventFilter(this);
+}
+
+void DatabaseWindow::connect_frame_handlers() {
+    connect(c_.close_button, &QToolButton::clicked, this,
+            &DatabaseWindow::on_database_close_clicked);
+    connect(c_.minimise_button, &QToolButton::clicked, this,
+            &DatabaseWindow::on_database_minimise_clicked);
+    connect(c_.type_combo, &QComboBox::activated, this, &DatabaseWindow::on_database_type_selected);
+    connect(c_.list, &QTreeWidget::itemClicked, this, &DatabaseWindow::on_database_list_clicked);
+    connect(c_.list, &QWidget::customContextMenuRequested, this,
+            &DatabaseWindow::on_database_list_right_clicked);
+}
+
+bool DatabaseWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The handler sees the key before the list moves its selection.
+    if (watched == c_.list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up)
+            on_database_list_key_pressed(kKeyUp);
+        else if (key == Qt::Key_Down)
+            on_database_list_key_pressed(kKeyDown);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+DatabaseWindow* load_database_window(DatabaseContext& context, QWidget* main_window) {
+    QPointer<DatabaseWindow> window = new DatabaseWindow(context, main_window);
+    window->on_database_window_created();
+    if (window->isHidden()) {
+        delete window.data();
+        return nullptr;
+    }
+    return window;
+}
+
+void DatabaseWindow::on_database_window_created() {
+    RecordFileEngine& engine = context_.engine;
+    engine.close_all();
+    const auto folder = platform::program_folder();
+    context_.state.g_index_files = {barcode_index_file(folder)};
+    if (!engine.open(barcode_database_file(folder), kBarcodeAlias,
+                     context_.settings.database_password, context_.state.g_index_files)) {
+        platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",
+                                        "Zorvik:", platform::kError);
+        deleteLater();
+        return;
+    }
+    show();
+    if (main_window_)
+        main_window_->showMinimized();
+    engine.set_current_database(kBarcodeAlias);
+    load_database_list(ListLoad::kWindowCreated);
+}
+
+void DatabaseWindow::on_database_close_clicked() {
+    close();
+}
+
+// Closing through the window frame ends the window the same way as its close button.
+void DatabaseWindow::closeEvent(QCloseEvent* event) {
+    context_.engine.close_all();
+    if (main_window_)
+        main_window_->showNormal();
+    event->accept();
+}
+
+void DatabaseWindow::on_database_minimise_clicked() {
+    showMinimized();
+    if (main_window_)
+        main_window_->showNormal();
+}
+
+void DatabaseWindow::on_database_type_selected() {
+    c_.code_edit->clear();
+    const int type = c_.type_combo->currentIndex();
+    if (common::is_symbol_type(type))
+        c_.code_edit->setMaxLength(
+            common::kSymbolTypes[static_cast<std::size_t>(type)].full_length);
+}
+
+void DatabaseWindow::on_database_list_right_clicked() {
+    context_menu_.popup(QCursor::pos());
+}
+
+void DatabaseWindow::set_status(const std::string& text) {
+    c_.status_bar->set_part_text(0, QString::fromStdString(text));
+}
+
+} // namespace database

@@ -1,0 +1,44 @@
+#include "database/product_picture.h"
+
+#include "database/jpeg_decoder.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace database {
+
+std::optional<std::string> find_product_picture(const std::filesystem::path& picture_folder,
+                                                const std::string& code) {
+    // The code is compared with the names found, never made part of a path.
+    const std::string prefix = code + ".";
+    std::vector<std::string> matches;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(picture_folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            entry.is_regular_file(error))
+            matches.push_back(name);
+    }
+    if (matches.empty())
+        return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+QImage read_picture_file(const std::filesystem::path& file) {
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    if (looks_like_jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        return decode_jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    QImage image;
+    for (const char* format : {"BMP", "PNG"})
+        if (image.loadFromData(bytes, format))
+            return image;
+    return {};
+}
+
+} // namespace database

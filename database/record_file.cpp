@@ -1,0 +1,589 @@
+#include "database/record_file.h"
+
+#include "database/gbk_collation.h"
+#include "database/index_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+namespace database {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Column names come from field positions only, never from field names or other input.
+std::string column(int position) {
+    return "f" + std::to_string(position);
+}
+
+std::string column_list(std::size_t count) {
+    std::string list;
+    for (std::size_t p = 1; p <= count; ++p)
+        list += (p > 1 ? ", " : "") + column(static_cast<int>(p));
+    return list;
+}
+
+std::string parameter_list(std::size_t count) {
+    std::string list;
+    for (std::size_t p = 1; p <= count; ++p)
+        list += (p > 1 ? ", ?" : "?") + std::to_string(p);
+    return list;
+}
+
+bool configure_connection(sqlite3* db) {
+    sqlite3_busy_timeout(db, 5000);
+    // WAL keeps every committed record whole when the process dies in the middle of a change.
+    // Decrypted pages of a large database stay in memory.
+    return register_gbk_collation(db) && execute(db, "PRAGMA journal_mode = WAL") &&
+           execute(db, "PRAGMA synchronous = NORMAL") && execute(db, "PRAGMA cache_size = -65536");
+}
+
+bool write_schema(sqlite3* db, const FieldList& fields) {
+    if (!execute(db, "CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                     "type INTEGER NOT NULL, size INTEGER NOT NULL)"))
+        return false;
+    std::string records = "CREATE TABLE records (id INTEGER PRIMARY KEY, deleted INTEGER NOT "
+                          "NULL DEFAULT 0";
+    for (std::size_t p = 1; p <= fields.size(); ++p)
+        records += ", " + column(static_cast<int>(p)) +
+                   (fields[p - 1].type == FieldType::kLogic ? " INTEGER NOT NULL DEFAULT 0"
+                                                            : " TEXT NOT NULL DEFAULT ''");
+    records += ")";
+    if (!execute(db, records.c_str()))
+        return false;
+    Statement insert(db, "INSERT INTO fields (position, name, type, size) VALUES (?1, ?2, ?3, ?4)");
+    for (std::size_t p = 1; p <= fields.size(); ++p) {
+        insert.reset()
+            .bind(1, static_cast<std::int64_t>(p))
+            .bind(2, fields[p - 1].name)
+            .bind(3, static_cast<std::int64_t>(fields[p - 1].type))
+            .bind(4, static_cast<std::int64_t>(fields[p - 1].size));
+        if (!insert.run())
+            return false;
+    }
+    return true;
+}
+
+bool valid_field_list(const FieldList& fields) {
+    if (fields.empty())
+        return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.empty() ||
+            field_position(fields, fields[i].name) != static_cast<int>(i) + 1)
+            return false;
+    return true;
+}
+
+std::optional<FieldList> read_field_list(sqlite3* db) {
+    Statement query(db, "SELECT position, name, type, size FROM fields ORDER BY position");
+    if (!query.valid())
+        return std::nullopt;
+    FieldList fields;
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        const auto type = query.column_int(2);
+        if (query.column_int(0) != static_cast<std::int64_t>(fields.size()) + 1 ||
+            (type != 0 && type != 1))
+            return std::nullopt;
+        fields.push_back({query.column_text(1), static_cast<FieldType>(type),
+                          static_cast<int>(query.column_int(3))});
+    }
+    if (rc != SQLITE_DONE || fields.empty())
+        return std::nullopt;
+    return fields;
+}
+
+// The file is readable with this key and passes SQLite's own structure check.
+bool readable_and_whole(sqlite3* db) {
+    Statement check(db, "PRAGMA quick_check");
+    return check.valid() && check.step() == SQLITE_ROW && check.column_text(0) == "ok";
+}
+
+fs::path partial_file(const fs::path& target) {
+    fs::path partial = target;
+    partial += ".part";
+    return partial;
+}
+
+// The write-ahead log of a file that is not open; left behind, it would be replayed into
+// whatever file later takes that name.
+void remove_log_files(const fs::path& file) {
+    std::error_code ignored;
+    fs::path wal = file, shm = file;
+    wal += "-wal";
+    shm += "-shm";
+    fs::remove(wal, ignored);
+    fs::remove(shm, ignored);
+}
+
+void remove_quietly(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    remove_log_files(file);
+}
+
+bool touch_companion(const fs::path& file) {
+    std::ofstream out(companion_file(file), std::ios::binary | std::ios::app);
+    return static_cast<bool>(out);
+}
+
+// Closes the connection so that everything is in the main file, then puts it in place.
+bool move_into_place(Connection db, const fs::path& partial, const fs::path& target) {
+    execute(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    const bool closed = sqlite3_close(db.release()) == SQLITE_OK;
+    std::error_code error;
+    if (closed) {
+        remove_log_files(target);
+        fs::rename(partial, target, error);
+    }
+    if (!closed || error) {
+        remove_quietly(partial);
+        return false;
+    }
+    remove_log_files(partial);
+    return touch_companion(target);
+}
+
+} // namespace
+
+fs::path companion_file(const fs::path& file) {
+    fs::path companion = file;
+    companion.replace_extension(".edt");
+    return companion;
+}
+
+bool RecordFile::create(const fs::path& file, const FieldList& fields,
+                        const std::optional<std::string>& password) {
+    std::error_code error;
+    if (!valid_field_list(fields) || fs::exists(file, error))
+        return false;
+    const fs::path partial = partial_file(file);
+    remove_quietly(partial);
+    Connection db = open_connection(partial, true, password);
+    if (!db || !configure_connection(db.get()) || !write_schema(db.get(), fields)) {
+        db.reset();
+        remove_quietly(partial);
+        return false;
+    }
+    return move_into_place(std::move(db), partial, file);
+}
+
+std::unique_ptr<RecordFile> RecordFile::open(const fs::path& file,
+                                             const std::optional<std::string>& password,
+                                             const std::vector<fs::path>& index_files) {
+    std::unique_ptr<RecordFile> opened(new RecordFile(file, password, index_files));
+    if (!opened->connect())
+        return nullptr;
+    return opened;
+}
+
+RecordFile::RecordFile(fs::path file, std::optional<std::string> password,
+                       std::vector<fs::path> index_files)
+    : file_(std::move(file)), password_(std::move(password)), index_files_(std::move(index_files)) {
+}
+
+RecordFile::~RecordFile() {
+    disconnect();
+}
+
+bool RecordFile::connect() {
+    std::error_code error;
+    if (!fs::is_regular_file(file_, error))
+        return false;
+    // Nothing is written before the file proved to be a record file under this key.
+    if (fs::file_size(file_, error) == 0 || error)
+        return false;
+    db_ = open_connection(file_, false, password_);
+    if (!db_ || !readable_and_whole(db_.get()))
+        return false;
+    auto fields = read_field_list(db_.get());
+    if (!fields || !configure_connection(db_.get()))
+        return false;
+    fields_ = std::move(*fields);
+    if (!prepare_statements() || !load_ids())
+        return false;
+    for (const fs::path& index_file : index_files_)
+        if (!open_index(index_file))
+            return false;
+    current_index_ = indexes_.empty() ? -1 : 0;
+    return true;
+}
+
+// Statements go before the connection that made them.
+void RecordFile::disconnect() {
+    indexes_.clear();
+    stop_read_ahead();
+    read_ahead_ = {};
+    scan_from_ = {};
+    insert_ = {};
+    update_ = {};
+    mark_deleted_ = {};
+    db_.reset();
+}
+
+bool RecordFile::prepare_statements() {
+    const std::string columns = column_list(fields_.size());
+    std::string assignments;
+    for (std::size_t p = 1; p <= fields_.size(); ++p)
+        assignments +=
+            (p > 1 ? ", " : "") + column(static_cast<int>(p)) + " = ?" + std::to_string(p);
+    const std::string id_parameter = "?" + std::to_string(fields_.size() + 1);
+    read_ahead_ =
+        Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
+    scan_from_ =
+        Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
+    insert_ = Statement(db_.get(), "INSERT INTO records (" + columns + ") VALUES (" +
+                                       parameter_list(fields_.size()) + ")");
+    update_ =
+        Statement(db_.get(), "UPDATE records SET " + assignments + " WHERE id = " + id_parameter);
+    mark_deleted_ = Statement(db_.get(), "UPDATE records SET deleted = 1 WHERE id = ?1");
+    return read_ahead_.valid() && scan_from_.valid() && insert_.valid() && update_.valid() &&
+           mark_deleted_.valid();
+}
+
+bool RecordFile::load_ids() {
+    Statement query(db_.get(), "SELECT id FROM records ORDER BY id");
+    ids_.clear();
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+        ids_.push_back(query.column_int(0));
+    position_ = 1;
+    cached_values_.reset();
+    return rc == SQLITE_DONE;
+}
+
+bool RecordFile::open_index(const fs::path& index_file) {
+    const auto index = read_index_file(index_file);
+    if (!index)
+        return false;
+    const auto field = field_position(fields_, index->key_field);
+    if (!field)
+        return false;
+    const std::string name = column(*field);
+    const std::string create =
+        "CREATE INDEX IF NOT EXISTS index_" + name + " ON records (" + name + ")";
+    if (!execute(db_.get(), create.c_str()))
+        return false;
+    Statement lookup(db_.get(),
+                     "SELECT id FROM records WHERE " + name + " = ?1 ORDER BY id LIMIT 1");
+    if (!lookup.valid())
+        return false;
+    indexes_.push_back({index->index_name, *field, std::move(lookup)});
+    return true;
+}
+
+bool RecordFile::set_current_index(const std::string& name) {
+    for (std::size_t i = 0; i < indexes_.size(); ++i)
+        if (indexes_[i].name == name) {
+            current_index_ = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
+std::optional<std::int64_t> RecordFile::current_id() const {
+    if (position_ < 1 || position_ > record_count())
+        return std::nullopt;
+    return ids_[static_cast<std::size_t>(position_) - 1];
+}
+
+void RecordFile::position_on(std::int64_t id) {
+    const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
+    position_ = static_cast<int>(found - ids_.begin()) + 1;
+    cached_values_.reset();
+}
+
+bool RecordFile::go_to(int number) {
+    cached_values_.reset();
+    if (number < 1 || number > record_count()) {
+        position_ = record_count() + 1;
+        return number == 1; // going to the first record of an empty file is not a fault
+    }
+    position_ = number;
+    return true;
+}
+
+bool RecordFile::skip() {
+    if (position_ > record_count())
+        return false;
+    ++position_;
+    cached_values_.reset();
+    return position_ <= record_count();
+}
+
+std::vector<FieldValue> RecordFile::values_from(const Statement& statement,
+                                                int first_column) const {
+    std::vector<FieldValue> values;
+    values.reserve(fields_.size());
+    for (std::size_t p = 0; p < fields_.size(); ++p) {
+        const int c = first_column + static_cast<int>(p);
+        if (fields_[p].type == FieldType::kLogic)
+            values.emplace_back(statement.column_int(c) != 0);
+        else
+            values.emplace_back(statement.column_text(c));
+    }
+    return values;
+}
+
+void RecordFile::bind_values(Statement& statement, const std::vector<FieldValue>& values) const {
+    for (std::size_t p = 0; p < fields_.size(); ++p) {
+        const FieldValue value = p < values.size() && has_type(values[p], fields_[p].type)
+                                     ? values[p]
+                                     : empty_value(fields_[p].type);
+        if (const auto* text = std::get_if<std::string>(&value))
+            statement.bind(static_cast<int>(p) + 1, *text);
+        else
+            statement.bind(static_cast<int>(p) + 1, std::int64_t{std::get<bool>(value) ? 1 : 0});
+    }
+}
+
+// Records read in file order come from one running statement, so each costs a step rather
+// than a search from the top of the table.
+const std::vector<FieldValue>* RecordFile::current_values() {
+    if (cached_values_)
+        return &*cached_values_;
+    const auto id = current_id();
+    if (!id)
+        return nullptr;
+    if (read_ahead_next_ != id)
+        read_ahead_.reset().bind(1, *id);
+    if (read_ahead_.step() != SQLITE_ROW || read_ahead_.column_int(0) != *id) {
+        stop_read_ahead();
+        return nullptr;
+    }
+    cached_values_ = values_from(read_ahead_, 1);
+    read_ahead_next_ = position_ < record_count()
+                           ? std::optional(ids_[static_cast<std::size_t>(position_)])
+                           : std::nullopt;
+    return &*cached_values_;
+}
+
+// A change to the table ends the running read first.
+void RecordFile::stop_read_ahead() {
+    read_ahead_.reset();
+    read_ahead_next_.reset();
+}
+
+std::optional<FieldValue> RecordFile::read_field(int position) {
+    const auto* values = current_values();
+    if (values == nullptr || position < 1 || position > static_cast<int>(values->size()))
+        return std::nullopt;
+    return (*values)[static_cast<std::size_t>(position) - 1];
+}
+
+bool RecordFile::find_by_index(const std::string& key) {
+    if (current_index_ < 0)
+        return false;
+    Statement& lookup = indexes_[static_cast<std::size_t>(current_index_)].lookup;
+    lookup.reset().bind(1, key);
+    const bool found = lookup.step() == SQLITE_ROW;
+    const std::int64_t id = found ? lookup.column_int(0) : 0;
+    lookup.reset();
+    if (found)
+        position_on(id);
+    return found;
+}
+
+bool RecordFile::find(const RecordPredicate& predicate) {
+    const auto start = current_id();
+    if (!start)
+        return false;
+    scan_from_.reset().bind(1, *start);
+    while (scan_from_.step() == SQLITE_ROW) {
+        Record record(&fields_, values_from(scan_from_, 1));
+        if (predicate(record)) {
+            const std::int64_t id = scan_from_.column_int(0);
+            scan_from_.reset();
+            position_on(id);
+            cached_values_ = record.values();
+            return true;
+        }
+    }
+    scan_from_.reset();
+    position_ = record_count() + 1;
+    cached_values_.reset();
+    return false;
+}
+
+bool RecordFile::write_new_file(const fs::path& target,
+                                const std::function<bool(std::vector<FieldValue>&)>& next_row) {
+    const fs::path partial = partial_file(target);
+    remove_quietly(partial);
+    Connection db = open_connection(partial, true, password_);
+    bool ok = db && configure_connection(db.get()) && write_schema(db.get(), fields_);
+    if (ok) {
+        Transaction transaction(db.get());
+        Statement insert(db.get(), "INSERT INTO records (" + column_list(fields_.size()) +
+                                       ") VALUES (" + parameter_list(fields_.size()) + ")");
+        ok = transaction.begun() && insert.valid();
+        std::vector<FieldValue> row;
+        while (ok && next_row(row)) {
+            insert.reset();
+            bind_values(insert, row);
+            ok = insert.run();
+        }
+        ok = ok && transaction.commit();
+    }
+    if (!ok) {
+        db.reset();
+        remove_quietly(partial);
+        return false;
+    }
+    return move_into_place(std::move(db), partial, target);
+}
+
+bool RecordFile::copy_records(const fs::path& target, const RecordPredicate& predicate) {
+    const auto start = current_id();
+    scan_from_.reset().bind(1, start.value_or(ids_.empty() ? 0 : ids_.back() + 1));
+    const bool ok = write_new_file(target, [&](std::vector<FieldValue>& row) {
+        while (scan_from_.step() == SQLITE_ROW) {
+            Record record(&fields_, values_from(scan_from_, 1));
+            if (predicate(record)) {
+                row = record.values();
+                return true;
+            }
+        }
+        return false;
+    });
+    scan_from_.reset();
+    return ok;
+}
+
+bool RecordFile::sort(const fs::path& target, int field, bool ascending) {
+    if (field < 1 || field > static_cast<int>(fields_.size()))
+        return false;
+    // Equal keys keep their file order in both directions.
+    Statement ordered(db_.get(), "SELECT " + column_list(fields_.size()) +
+                                     " FROM records ORDER BY " + column(field) + " COLLATE " +
+                                     kGbkCollation + (ascending ? " ASC" : " DESC") + ", id ASC");
+    if (!ordered.valid())
+        return false;
+    return write_new_file(target, [&](std::vector<FieldValue>& row) {
+        if (ordered.step() != SQLITE_ROW)
+            return false;
+        row = values_from(ordered, 0);
+        return true;
+    });
+}
+
+bool RecordFile::add_record(const std::vector<FieldValue>& values) {
+    stop_read_ahead();
+    if (values.size() > fields_.size())
+        return false;
+    for (std::size_t p = 0; p < values.size(); ++p)
+        if (!has_type(values[p], fields_[p].type))
+            return false;
+    insert_.reset();
+    bind_values(insert_, values);
+    if (!insert_.run())
+        return false;
+    ids_.push_back(sqlite3_last_insert_rowid(db_.get()));
+    position_ = record_count();
+    cached_values_.reset();
+    return true;
+}
+
+bool RecordFile::modify(const std::map<int, FieldValue>& values) {
+    const auto* current = current_values();
+    if (current == nullptr)
+        return false;
+    std::vector<FieldValue> merged = *current;
+    for (const auto& [position, value] : values) {
+        if (position < 1 || position > static_cast<int>(merged.size()) ||
+            !has_type(value, fields_[static_cast<std::size_t>(position) - 1].type))
+            return false;
+        merged[static_cast<std::size_t>(position) - 1] = value;
+    }
+    stop_read_ahead();
+    update_.reset();
+    bind_values(update_, merged);
+    update_.bind(static_cast<int>(fields_.size()) + 1, *current_id());
+    if (!update_.run())
+        return false;
+    cached_values_ = std::move(merged);
+    return true;
+}
+
+bool RecordFile::mark_deleted() {
+    stop_read_ahead();
+    const auto id = current_id();
+    if (!id)
+        return false;
+    mark_deleted_.reset().bind(1, *id);
+    return mark_deleted_.run();
+}
+
+bool RecordFile::purge() {
+    stop_read_ahead();
+    return execute(db_.get(), "DELETE FROM records WHERE deleted = 1") && load_ids();
+}
+
+bool RecordFile::clear() {
+    stop_read_ahead();
+    return execute(db_.get(), "DELETE FROM records") && load_ids();
+}
+
+bool RecordFile::update_indexes() {
+    stop_read_ahead();
+    for (const Index& index : indexes_) {
+        const std::string reindex = "REINDEX index_" + column(index.field);
+        if (!execute(db_.get(), reindex.c_str()))
+            return false;
+    }
+    return true;
+}
+
+bool RecordFile::flush() {
+    stop_read_ahead();
+    return execute(db_.get(), "PRAGMA wal_checkpoint(FULL)");
+}
+
+// Writes an encrypted copy under the new password and puts it in place of the file.
+bool RecordFile::set_password(const std::string& password) {
+    stop_read_ahead();
+    const fs::path partial = partial_file(file_);
+    remove_quietly(partial);
+    // The connection may not create files; an empty file is an empty database to it.
+    if (!std::ofstream(partial, std::ios::binary))
+        return false;
+    Statement attach(db_.get(), "ATTACH DATABASE ?1 AS rekeyed KEY ?2");
+    attach.bind(1, partial.string()).bind(2, password);
+    if (!attach.run()) {
+        remove_quietly(partial);
+        return false;
+    }
+    attach = {};
+    const bool exported =
+        (password.empty() || execute(db_.get(), "PRAGMA rekeyed.cipher_page_size = 4096")) &&
+        execute(db_.get(), "SELECT sqlcipher_export('rekeyed')");
+    execute(db_.get(), "DETACH DATABASE rekeyed");
+    if (!exported) {
+        remove_quietly(partial);
+        return false;
+    }
+    return replace_file(partial,
+                        password.empty() ? std::nullopt : std::optional<std::string>(password));
+}
+
+// Puts the rewritten file in place of the open one and reopens it with its key, or reopens
+// the old file when it cannot be replaced.
+bool RecordFile::replace_file(const fs::path& partial, const std::optional<std::string>& password) {
+    const int position = position_;
+    const std::string index_name =
+        current_index_ >= 0 ? indexes_[static_cast<std::size_t>(current_index_)].name : "";
+    disconnect();
+    std::error_code error;
+    fs::rename(partial, file_, error);
+    if (error)
+        remove_quietly(partial);
+    else
+        password_ = password;
+    if (!connect())
+        return false;
+    go_to(position);
+    set_current_index(index_name);
+    return !error;
+}
+
+} // namespace database

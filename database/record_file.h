@@ -1,0 +1,106 @@
+#pragma once
+
+#include "database/record_fields.h"
+#include "database/sqlite_handle.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One open record file: an SQLCipher database holding the field list and the records in file
+// order, each with a deletion mark, and the indexes named by the index files it was opened
+// with. Record numbers are 1-based positions in file order.
+
+namespace database {
+
+using RecordPredicate = std::function<bool(const Record&)>;
+
+class RecordFile {
+public:
+    // Writes a new, empty record file; false when the file exists or cannot be written.
+    static bool create(const std::filesystem::path& file, const FieldList& fields,
+                       const std::optional<std::string>& password);
+    // Null when the file is missing, damaged, keyed otherwise, or an index file is unusable.
+    static std::unique_ptr<RecordFile> open(const std::filesystem::path& file,
+                                            const std::optional<std::string>& password,
+                                            const std::vector<std::filesystem::path>& index_files);
+    ~RecordFile();
+
+    const FieldList& fields() const { return fields_; }
+    int record_count() const { return static_cast<int>(ids_.size()); }
+    // 1..count on a record, count + 1 past the end.
+    int record_number() const { return position_; }
+
+    bool set_current_index(const std::string& name);
+    bool go_to(int number);
+    bool skip();
+    std::optional<FieldValue> read_field(int position);
+
+    bool find_by_index(const std::string& key);
+    bool find(const RecordPredicate& predicate);
+    bool copy_records(const std::filesystem::path& target, const RecordPredicate& predicate);
+    bool sort(const std::filesystem::path& target, int field, bool ascending);
+
+    bool add_record(const std::vector<FieldValue>& values);
+    bool modify(const std::map<int, FieldValue>& values);
+    bool mark_deleted();
+    bool purge();
+    bool clear();
+    bool update_indexes();
+    bool flush();
+    bool set_password(const std::string& password);
+
+private:
+    struct Index {
+        std::string name;
+        int field;
+        Statement lookup;
+    };
+
+    RecordFile(std::filesystem::path file, std::optional<std::string> password,
+               std::vector<std::filesystem::path> index_files);
+    bool connect();
+    void disconnect();
+    bool prepare_statements();
+    bool load_ids();
+    bool open_index(const std::filesystem::path& index_file);
+    bool replace_file(const std::filesystem::path& partial,
+                      const std::optional<std::string>& password);
+    std::optional<std::int64_t> current_id() const;
+    const std::vector<FieldValue>* current_values();
+    void stop_read_ahead();
+    std::vector<FieldValue> values_from(const Statement& statement, int first_column) const;
+    void bind_values(Statement& statement, const std::vector<FieldValue>& values) const;
+    void position_on(std::int64_t id);
+    // Writes the rows that `next_row` yields into a new file with the same fields and password.
+    bool write_new_file(const std::filesystem::path& target,
+                        const std::function<bool(std::vector<FieldValue>&)>& next_row);
+
+    std::filesystem::path file_;
+    std::optional<std::string> password_;
+    Connection db_;
+    FieldList fields_;
+    std::vector<std::int64_t> ids_; // record ids in file order
+    int position_ = 1;
+    std::optional<std::vector<FieldValue>> cached_values_;
+    std::vector<std::filesystem::path> index_files_;
+    std::vector<Index> indexes_;
+    int current_index_ = -1;
+
+    Statement read_ahead_;
+    std::optional<std::int64_t> read_ahead_next_; // the id read_ahead_ returns next
+    Statement scan_from_;
+    Statement insert_;
+    Statement update_;
+    Statement mark_deleted_;
+};
+
+// The companion file that travels with a record file: same name, extension ".edt".
+std::filesystem::path companion_file(const std::filesystem::path& file);
+
+} // namespace database

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "database/record_file.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The record-file engine: record files open under aliases, one of them current. Operations
+// without an alias work on the current database; none raises an error, they answer false.
+
+namespace database {
+
+class RecordFileEngine {
+public:
+    bool create(const std::filesystem::path& file, const FieldList& fields);
+    // The opened database becomes the current one; an alias in use is closed first.
+    bool open(const std::filesystem::path& file, const std::string& alias,
+              const std::optional<std::string>& password = std::nullopt,
+              const std::vector<std::filesystem::path>& index_files = {});
+    bool set_current_database(const std::string& alias);
+    bool close(const std::string& alias);
+    bool close();
+    void close_all();
+    bool is_open(const std::string& alias) const { return open_.count(alias) != 0; }
+
+    int record_count() const;
+    int field_count() const;
+    std::optional<std::string> field_name(int position) const;
+    const FieldList* fields() const;
+
+    bool set_current_index(const std::string& index_name);
+    bool go_to_first() { return go_to_record(1); }
+    bool go_to_record(int number);
+    bool skip();
+    // 0 when no database is current.
+    int record_number() const;
+    std::optional<FieldValue> read_field(int position);
+    std::optional<FieldValue> read_field(const std::string& name);
+
+    bool find_by_index(const std::string& key);
+    bool find(const RecordPredicate& predicate);
+    bool copy_records(const std::filesystem::path& target, const RecordPredicate& predicate);
+    bool sort(const std::filesystem::path& target, const std::string& field_name, bool ascending);
+
+    bool add_record(const std::vector<FieldValue>& values);
+    bool modify(const std::map<int, FieldValue>& values);
+    bool delete_record();
+    bool purge();
+    bool clear();
+    bool update_indexes();
+    bool flush();
+    bool set_password(const std::string& password);
+
+private:
+    RecordFile* current() const;
+    // False when no database is current, else what `call` answers for it.
+    template <typename Call> bool on_current(Call call);
+
+    std::map<std::string, std::unique_ptr<RecordFile>> open_;
+    std::string current_alias_;
+};
+
+} // namespace database

@@ -1,0 +1,74 @@
+#include "engine_fixture.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace database::testing {
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr int kReportEvery = 200;
+
+std::string name_of(int i) {
+    return "产品" + std::to_string(i) + std::string(40, 'x');
+}
+
+// The child adds records one by one and reports its progress through the pipe.
+[[noreturn]] void add_records_in_child(const std::filesystem::path& file,
+                                       const std::filesystem::path& index, int report_fd) {
+    RecordFileEngine engine;
+    if (!engine.open(file, "t", std::string(kPassword), {index}))
+        _exit(3);
+    for (int i = 1; i <= kRecords; ++i) {
+        if (!engine.add_record({name_of(i), std::to_string(i), i % 2 == 0}))
+            _exit(4);
+        if (i % kReportEvery == 0 && write(report_fd, "r", 1) != 1)
+            _exit(5);
+    }
+    _exit(0);
+}
+
+class KilledWriter : public EngineFixture {};
+
+TEST_F(KilledWriter, LeavesOnlyWholeRecordsThatOpenAgain) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        add_records_in_child(file_, index_, fds[1]);
+    }
+    close(fds[1]);
+    char report;
+    int reports = 0;
+    while (reports < 10 && read(fds[0], &report, 1) == 1)
+        ++reports;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    ASSERT_EQ(reports, 10);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+
+    ASSERT_TRUE(open());
+    const int count = engine_.record_count();
+    EXPECT_GE(count, 10 * kReportEvery);
+    EXPECT_LT(count, kRecords);
+    int whole = 0;
+    for (bool on = engine_.go_to_first(); on && engine_.record_number() <= count;
+         on = engine_.skip()) {
+        const int i = engine_.record_number();
+        whole += text(1) == name_of(i) && text(2) == std::to_string(i) &&
+                 engine_.read_field(3) == FieldValue(i % 2 == 0);
+    }
+    EXPECT_EQ(whole, count);
+    // Adding goes on where the killed writer stopped.
+    add(name_of(count + 1), std::to_string(count + 1));
+    ASSERT_TRUE(engine_.find_by_index(std::to_string(count)));
+    EXPECT_EQ(engine_.record_number(), count);
+}
+
+} // namespace
+} // namespace database::testing
