@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFixedSize(form_->size());
     prepare_controls();
     connect_frame_handlers();
+    connect_editor_handlers();
 }
 
 // What the window definition cannot say: item values, input filters, column widths, icons.
