@@ -29,7 +29,9 @@ Qt::PenStyle to_qt(PenStyle style) {
 
 } // namespace
 
-QColor to_qcolor(Colour colour) { return QColor(red_of(colour), green_of(colour), blue_of(colour)); }
+QColor to_qcolor(Colour colour) {
+    return QColor(red_of(colour), green_of(colour), blue_of(colour));
+}
 
 double PainterTarget::to_pixels_x(double hundredths) {
     return hundredths * painter().device()->logicalDpiX() / kHundredthsPerInch;
@@ -40,13 +42,13 @@ double PainterTarget::to_pixels_y(double hundredths) {
 }
 
 int PainterTarget::to_hundredths_x(double pixels) {
-    return static_cast<int>(std::lround(pixels * kHundredthsPerInch /
-                                        painter().device()->logicalDpiX()));
+    return static_cast<int>(
+        std::lround(pixels * kHundredthsPerInch / painter().device()->logicalDpiX()));
 }
 
 int PainterTarget::to_hundredths_y(double pixels) {
-    return static_cast<int>(std::lround(pixels * kHundredthsPerInch /
-                                        painter().device()->logicalDpiY()));
+    return static_cast<int>(
+        std::lround(pixels * kHundredthsPerInch / painter().device()->logicalDpiY()));
 }
 
 QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
@@ -55,8 +57,7 @@ QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
     const int t = static_cast<int>(std::lround(to_pixels_y(top)));
     const int r = static_cast<int>(std::lround(to_pixels_x(right)));
     const int b = static_cast<int>(std::lround(to_pixels_y(bottom)));
-    return QRect(QPoint(std::min(l, r), std::min(t, b)),
-                 QSize(std::abs(r - l), std::abs(b - t)));
+    return QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
 }
 
 QFont PainterTarget::current_font() {
@@ -109,7 +110,14 @@ void PainterTarget::round_rect(int left, int top, int right, int bottom, int cor
 void PainterTarget::line(int x1, int y1, int x2, int y2) {
     QPainter& p = painter();
     apply_pen_and_brush(p);
-    p.drawLine(QPointF(to_pixels_x(x1), to_pixels_y(y1)), QPointF(to_pixels_x(x2), to_pixels_y(y2)));
+    // Like the canvases the programs were written for, a line stops one pixel short of its end
+    // point, so lines drawn towards a corner leave the corner itself alone.
+    const QPointF from(std::lround(to_pixels_x(x1)), std::lround(to_pixels_y(y1)));
+    const QPointF to(std::lround(to_pixels_x(x2)), std::lround(to_pixels_y(y2)));
+    const QPointF delta = to - from;
+    const double steps = std::max(std::abs(delta.x()), std::abs(delta.y()));
+    if (steps >= 1.0)
+        p.drawLine(from, to - delta / steps);
 }
 
 void PainterTarget::write_text(int x, int y, const std::string& text) {

@@ -24,6 +24,7 @@ MainWindow::MainWindow(QWidget* parent)
     prepare_controls();
     connect_frame_handlers();
     connect_editor_handlers();
+    connect_preview_handlers();
 }
 
 // What the window definition cannot say: item values, input filters, column widths, icons.

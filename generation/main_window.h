@@ -4,6 +4,7 @@
 #include "generation/code_list_text.h"
 #include "generation/main_window_controls.h"
 #include "generation/preview_layout.h"
+#include "generation/preview_symbol.h"
 
 #include <QWidget>
 
@@ -19,8 +20,9 @@ public:
     MainControls& controls() { return c_; }
     PreviewLayout& preview_layout() { return preview_; }
 
-    // Draws the symbol being edited into the preview (preview_composer.cpp).
+    // Symbol preview (preview_composer.cpp)
     void compose_preview();
+    void on_main_preview_clicked();
 
     // Start-up and frame (main_window_frame.cpp)
     void on_main_window_created();
@@ -35,7 +37,6 @@ public:
     BatchPageState& batch_state() { return batch_; }
     void on_main_type_selected();
     void on_main_digits_changed();
-    void on_main_preview_clicked();
     void on_main_magnification_selected();
     void on_main_apply_height_clicked();
     void on_main_show_digits_clicked();
@@ -75,6 +76,11 @@ private:
     void list_generated_codes();
     void fill_batch_list(const std::vector<std::string>& codes, const QString& type_name);
     std::vector<std::string> checked_batch_codes() const;
+
+    // Symbol preview (preview_composer.cpp)
+    void connect_preview_handlers();
+    PreviewSettings read_preview_settings() const;
+    void keep_framed_picture();
 
     QWidget* form_;
     MainControls c_;

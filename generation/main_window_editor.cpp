@@ -17,7 +17,6 @@ void MainWindow::connect_editor_handlers() {
 
     on_choice(c_.type_combo, &MainWindow::on_main_type_selected);
     on_text(c_.digits_edit, &MainWindow::on_main_digits_changed);
-    on_click(c_.preview_button, &MainWindow::on_main_preview_clicked);
     on_choice(c_.magnification_combo, &MainWindow::on_main_magnification_selected);
     on_click(c_.apply_height_button, &MainWindow::on_main_apply_height_clicked);
     on_click(c_.show_digits_check, &MainWindow::on_main_show_digits_clicked);

@@ -50,10 +50,6 @@ void MainWindow::on_main_digits_changed() {
         c_.check_digit_label->setText(QString::number(compute_check_digit_for_type(type, digits)));
 }
 
-void MainWindow::on_main_preview_clicked() {
-    compose_preview();
-}
-
 void MainWindow::on_main_magnification_selected() {
     preview_.g_custom_bar_height = 0;
     const int item = c_.magnification_combo->currentIndex();

@@ -1,26 +1,100 @@
 #include "generation/main_window.h"
 
 #include "common/magnification.h"
+#include "common/symbol_type.h"
+#include "generation/bmp_file.h"
+#include "generation/preview_symbol.h"
 #include "platform/dialogs.h"
+#include "platform/internal_failure.h"
 
 namespace generation {
+namespace {
 
-// Provisional: clears the preview and checks that the code is complete; the symbol drawing
-// comes with the preview layouts.
+// Keeps a widget from repainting while the preview is rebuilt, so it never shows a half-drawn
+// symbol.
+class RedrawSuspended {
+public:
+    explicit RedrawSuspended(QWidget* widget) : widget_(widget) {
+        widget_->setUpdatesEnabled(false);
+    }
+    ~RedrawSuspended() { widget_->setUpdatesEnabled(true); }
+    RedrawSuspended(const RedrawSuspended&) = delete;
+    RedrawSuspended& operator=(const RedrawSuspended&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
+int checked_index(const QComboBox* combo, int count) {
+    const int index = combo->currentIndex();
+    if (index < 0 || index >= count)
+        platform::internal_failure(platform::kIndexOutOfRange, "下标越界");
+    return index;
+}
+
+int truncated(double value) {
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+void MainWindow::connect_preview_handlers() {
+    connect(c_.preview_button, &QPushButton::clicked, this, &MainWindow::on_main_preview_clicked);
+}
+
+void MainWindow::on_main_preview_clicked() {
+    compose_preview();
+}
+
+PreviewSettings MainWindow::read_preview_settings() const {
+    const int magnification = checked_index(c_.magnification_combo, common::kMagnificationCount);
+    const int type = checked_index(c_.type_combo, static_cast<int>(common::kSymbolTypes.size()));
+    const common::Canvas* drawing = c_.drawing_canvas;
+    return PreviewSettings{
+        .magnification = static_cast<float>(common::kMagnificationFactors[magnification]),
+        .type_name = std::string(common::kSymbolTypes[type].name),
+        .digit_font = c_.digit_font_combo->currentText().toStdString(),
+        .text_font = c_.text_font_combo->currentText().toStdString(),
+        .top_text = c_.top_text_edit->text().toStdString(),
+        .bottom_text = c_.bottom_text_edit->text().toStdString(),
+        .symbol = {.data_digits = c_.digits_edit->text().toStdString(),
+                   .check_digit = c_.check_digit_label->text().toStdString(),
+                   .show_digits = c_.show_digits_check->isChecked(),
+                   .show_quiet_zone_marks = c_.quiet_zone_marks_check->isChecked(),
+                   .canvas_width = drawing->client_width_hundredths(),
+                   .canvas_height = drawing->client_height_hundredths(),
+                   .colour = c_.colour_picker->colour()},
+    };
+}
+
 void MainWindow::compose_preview() {
-    for (common::Canvas* canvas :
-         {c_.preview_canvas, c_.picture_canvas, c_.spare_canvas, c_.drawing_canvas})
+    const RedrawSuspended suspended(c_.preview_canvas);
+    for (common::Canvas* canvas : {c_.preview_canvas, c_.picture_canvas, c_.spare_canvas})
         canvas->clear();
+    c_.drawing_canvas->set_picture_size(c_.preview_canvas->picture().size());
     preview_.g_preview_drawn = 0;
     if (c_.check_digit_label->text().isEmpty()) {
-        platform::dialogs().message_box("字符数字没有输入或没有输入完整！", "Zorvik:",
-                                        platform::kWarning);
+        platform::dialogs().message_box("字符数字没有输入或没有输入完整！",
+                                        "Zorvik:", platform::kWarning);
         return;
     }
-    preview_.g_magnification = static_cast<float>(
-        common::kMagnificationFactors.at(c_.magnification_combo->currentIndex()));
-    preview_.g_symbol_type_name = c_.type_combo->currentText().toStdString();
-    preview_.g_preview_drawn = 1;
+    const std::string caption =
+        draw_preview_symbol(c_.drawing_canvas->target(), preview_, read_preview_settings());
+    keep_framed_picture();
+    c_.size_label->setText(QString::fromStdString(caption));
+}
+
+// Shows the drawing in the visible preview and keeps the framed area, without the corner marks,
+// as the symbol picture.
+void MainWindow::keep_framed_picture() {
+    const QImage& drawing = c_.drawing_canvas->picture();
+    c_.preview_canvas->copy_from(drawing, drawing.rect());
+    const QRect frame = c_.drawing_canvas->pixel_rect(
+        truncated(preview_.g_frame_left), truncated(preview_.g_frame_top),
+        truncated(preview_.g_frame_right), truncated(preview_.g_frame_bottom));
+    c_.picture_canvas->set_picture_size(frame.size());
+    c_.picture_canvas->copy_from(drawing, frame);
+    preview_.g_preview_picture = bmp_file_bytes(c_.picture_canvas->picture());
 }
 
 } // namespace generation

@@ -7,8 +7,9 @@
 
 namespace common {
 
-// A drawing area in hundredths of a millimetre on a white picture, at screen resolution.
-// Drawing goes to the picture; the widget shows it.
+// A drawing area in hundredths of a millimetre on a white picture, at screen resolution: on a
+// scaled screen the picture has the screen's device pixels. Drawing goes to the picture; the
+// widget shows it.
 class Canvas : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +18,7 @@ public:
     DrawTarget& target() { return target_; }
     // Fills the picture with white and shows it.
     void clear();
-    // Gives the picture (and the widget) a new size in pixels; the content is cleared.
+    // Gives the picture (and the widget) a new size in picture pixels; the content is cleared.
     void set_picture_size(QSize pixels);
     // The picture as drawn so far.
     const QImage& picture();
@@ -28,6 +29,9 @@ public:
     double dpi_y() const { return dpi_y_; }
     int to_pixels_x(int hundredths) const;
     int to_pixels_y(int hundredths) const;
+    // The pixels a rectangle in hundredths of a millimetre covers, its edges rounded as the
+    // drawing target rounds them.
+    QRect pixel_rect(int left, int top, int right, int bottom) const;
     // The client size in hundredths of a millimetre.
     int client_width_hundredths() const;
     int client_height_hundredths() const;
@@ -42,7 +46,9 @@ protected:
 
 private:
     void make_picture(QSize pixels);
+    QSize widget_pixels() const;
 
+    double pixel_ratio_;
     double dpi_x_;
     double dpi_y_;
     QImage image_;

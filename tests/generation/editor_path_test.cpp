@@ -1,10 +1,9 @@
 #include "main_window_fixture.h"
 
+#include "barcode_reader.h"
 #include "generation/separator_window.h"
-#include "generation/single_instance.h"
-#include "generation/splash_window.h"
+#include "platform/fonts.h"
 #include "support/scratch_folder.h"
-#include "zbar_reader.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,12 +16,14 @@ using test_support::read_file;
 // One user's way through both pages of a started window, off-screen.
 class EditorPath : public MainWindowTest {
 protected:
+    // The font lists as start-up fills them; the splash window is left to the start-up tests.
     void SetUp() override {
-        when_modal<SplashWindow>([](SplashWindow* splash) { splash->on_splash_picture_clicked(); });
-        window_->on_main_window_created();
+        for (const std::string& family : platform::installed_font_families()) {
+            c().digit_font_combo->addItem(QString::fromStdString(family));
+            c().text_font_combo->addItem(QString::fromStdString(family));
+        }
         window_->show();
     }
-    void TearDown() override { close_instance_mutex(); }
 
     void click_row(int index) {
         QTreeWidgetItem* row = c().batch_list->topLevelItem(index);
@@ -51,7 +52,11 @@ TEST_F(EditorPath, CodeToPictureAndBatchToTextAndBack) {
     dialogs_->save_paths.push_back(bmp);
     c().save_picture_button->click();
     EXPECT_EQ(read_file(bmp), picture);
-    EXPECT_EQ(test_support::read_symbols(bmp), std::vector<std::string>{"EAN-13:6901234567892"});
+    const std::vector<test_support::ReadSymbol> read =
+        test_support::read_barcodes(QImage(QString::fromStdString(bmp)));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].type, "EAN-13");
+    EXPECT_EQ(read[0].data, "6901234567892");
 
     c().pages->setCurrentIndex(1);
     generate(common::kEan13, "690123456789", "5");

@@ -35,7 +35,8 @@ class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
         init_globals();
-        previous_end_ = platform::set_program_end_handler([this](int code) { end_codes_.push_back(code); });
+        previous_end_ =
+            platform::set_program_end_handler([this](int code) { end_codes_.push_back(code); });
         platform::set_fixed_today(platform::CalendarDate{2026, 12, 13, 0});
     }
     void TearDown() override {

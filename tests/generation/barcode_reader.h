@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct ReadSymbol {
+    std::string type; // as the reader names it: "EAN-13", "EAN-8", "UPC-A", "UPC-E"
+    std::string data;
+};
+
+// Every symbol the zbar reader finds in the picture, with UPC-A and UPC-E reported as such.
+std::vector<ReadSymbol> read_barcodes(const QImage& picture);
+
+} // namespace test_support
