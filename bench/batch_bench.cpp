@@ -1,0 +1,42 @@
+#include "generation/main_window.h"
+#include "generation/program_globals.h"
+#include "platform/scripted_dialog_host.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A whole "生成" of 100,000 EAN-13 codes in the increasing mode, window events processed once
+// per code, up to the filled batch list.
+void generate_and_list_100000_codes(benchmark::State& state) {
+    generation::init_globals();
+    platform::ScopedScriptedDialogs dialogs;
+    generation::MainWindow window;
+    generation::MainControls& c = window.controls();
+    c.start_edit->setText("690123400000");
+    c.count_edit->setText("100000");
+    c.increasing_radio->setChecked(true);
+    window.show(); // a shown list lays its rows out as the user would see them
+    c.pages->setCurrentIndex(1);
+    for (auto _ : state) {
+        c.generate_button->click();
+        benchmark::DoNotOptimize(c.batch_list->topLevelItemCount());
+    }
+    if (c.batch_list->topLevelItemCount() != 100000 || dialogs->boxes.back().text != "生成完毕！")
+        state.SkipWithError("the run did not list 100,000 codes");
+    generation::release_globals();
+}
+BENCHMARK(generate_and_list_100000_codes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
