@@ -1,7 +1,7 @@
 #include "generation/main_window.h"
 
 #include "common/symbol_type.h"
-#include "generation/check_digit.h"
+#include "generation/check_digit_text.h"
 #include "generation/number_text.h"
 #include "generation/program_globals.h"
 #include "platform/dialogs.h"
@@ -51,11 +51,8 @@ void MainWindow::on_main_batch_type_selected() {
 void MainWindow::on_main_batch_start_changed() {
     const int type = c_.batch_type_combo->currentIndex();
     preview_.g_symbol_type_name = type_name_of(type).toStdString();
-    c_.start_check_digit_label->clear();
-    const std::string digits = c_.start_edit->text().toStdString();
-    if (digits.size() == static_cast<std::size_t>(common::kSymbolTypes.at(type).data_digits))
-        c_.start_check_digit_label->setText(
-            QString::number(compute_check_digit_for_type(type, digits)));
+    c_.start_check_digit_label->setText(
+        QString::fromStdString(check_digit_text(type, c_.start_edit->text().toStdString())));
 }
 
 void MainWindow::on_main_batch_generate_clicked() {

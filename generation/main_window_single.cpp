@@ -4,7 +4,7 @@
 #include "common/open_windows.h"
 #include "common/symbol_type.h"
 #include "generation/bar_height.h"
-#include "generation/check_digit.h"
+#include "generation/check_digit_text.h"
 #include "generation/file_writing.h"
 #include "platform/dialogs.h"
 
@@ -44,10 +44,8 @@ void MainWindow::on_main_type_selected() {
 void MainWindow::on_main_digits_changed() {
     const int type = c_.type_combo->currentIndex();
     preview_.g_symbol_type_name = c_.type_combo->currentText().toStdString();
-    c_.check_digit_label->clear();
-    const std::string digits = c_.digits_edit->text().toStdString();
-    if (digits.size() == static_cast<std::size_t>(common::kSymbolTypes.at(type).data_digits))
-        c_.check_digit_label->setText(QString::number(compute_check_digit_for_type(type, digits)));
+    c_.check_digit_label->setText(
+        QString::fromStdString(check_digit_text(type, c_.digits_edit->text().toStdString())));
 }
 
 void MainWindow::on_main_magnification_selected() {
