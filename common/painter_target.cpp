@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 
+#include <algorithm>
 #include <cmath>
 
 namespace common {
@@ -60,15 +61,36 @@ QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
     return QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
 }
 
-QFont PainterTarget::current_font() {
+PainterTarget::PreparedFont& PainterTarget::current_font() {
+    constexpr std::size_t kMostFonts = 16;
     const Font& f = state().font;
+    const QPaintDevice* device = painter().device();
+    const int dpi_x = device->logicalDpiX();
+    const int dpi_y = device->logicalDpiY();
+    for (PreparedFont& prepared : fonts_)
+        if (prepared.spec == f && prepared.dpi_x == dpi_x && prepared.dpi_y == dpi_y)
+            return prepared;
+    if (fonts_.size() == kMostFonts)
+        fonts_.clear();
     QFont font(QString::fromStdString(f.face));
     font.setPointSizeF(f.size > 0 ? f.size : 1);
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
-    return font;
+    fonts_.push_back({f, dpi_x, dpi_y, font, QFontMetricsF(font, device), {}});
+    return fonts_.back();
+}
+
+const QStaticText& PainterTarget::laid_out(PreparedFont& font, const std::string& text) {
+    constexpr std::size_t kMostTexts = 256;
+    if (const auto found = font.texts.find(text); found != font.texts.end())
+        return found->second;
+    if (font.texts.size() == kMostTexts)
+        font.texts.clear();
+    QStaticText laid_out(QString::fromStdString(text));
+    laid_out.setTextFormat(Qt::PlainText);
+    return font.texts.emplace(text, std::move(laid_out)).first->second;
 }
 
 void PainterTarget::apply_pen_and_brush(QPainter& p) {
@@ -82,9 +104,17 @@ void PainterTarget::apply_pen_and_brush(QPainter& p) {
 }
 
 void PainterTarget::fill_rect(int left, int top, int right, int bottom) {
-    const QRect r = device_rect(left, top, right, bottom);
-    if (!r.isEmpty())
-        painter().fillRect(r, to_qcolor(state().brush_colour));
+    if (left == right || top == bottom)
+        return;
+    // A rectangle thinner than one device pixel still fills one, so thin bars never vanish.
+    QRect r = device_rect(left, top, right, bottom);
+    r.setWidth(std::max(r.width(), 1));
+    r.setHeight(std::max(r.height(), 1));
+    fill_pixels(r, to_qcolor(state().brush_colour));
+}
+
+void PainterTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
+    painter().fillRect(pixels, colour);
 }
 
 void PainterTarget::rectangle(int left, int top, int right, int bottom) {
@@ -122,25 +152,41 @@ void PainterTarget::line(int x1, int y1, int x2, int y2) {
 
 void PainterTarget::write_text(int x, int y, const std::string& text) {
     QPainter& p = painter();
-    const QFont font = current_font();
-    const QFontMetricsF metrics(font, p.device());
-    const QString qtext = QString::fromStdString(text);
+    PreparedFont& font = current_font();
+    if (p.font() != font.font)
+        p.setFont(font.font);
     p.save();
-    p.setFont(font);
     p.translate(to_pixels_x(x), to_pixels_y(y));
-    p.rotate(-state().font.escapement / 10.0);
+    if (state().font.escapement != 0)
+        p.rotate(-state().font.escapement / 10.0);
     if (state().text_background != kNoColour)
-        p.fillRect(QRectF(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
+        p.fillRect(QRectF(0, 0, font.metrics.horizontalAdvance(QString::fromStdString(text)),
+                          font.metrics.height()),
                    to_qcolor(state().text_background));
     p.setPen(to_qcolor(state().text_colour));
-    p.drawText(QPointF(0, metrics.ascent()), qtext);
+    p.drawStaticText(QPointF(0, 0), laid_out(font, text));
     p.restore();
 }
 
 TextExtent PainterTarget::measure_text(const std::string& text) {
-    const QFontMetricsF metrics(current_font(), painter().device());
+    const QFontMetricsF& metrics = current_font().metrics;
     const QString qtext = QString::fromStdString(text);
     return {to_hundredths_x(metrics.horizontalAdvance(qtext)), to_hundredths_y(metrics.height())};
+}
+
+void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
+    QPainter& p = painter();
+    if (image_.format() != QImage::Format_RGB32 || p.hasClipping() || !p.transform().isIdentity()) {
+        PainterTarget::fill_pixels(pixels, colour);
+        return;
+    }
+    // Bars are most of what the symbol pictures hold: an opaque fill goes straight into the
+    // pixels the painter draws on, without the painter's per-call work.
+    const QRect r = pixels.intersected(image_.rect());
+    const QRgb rgb = colour.rgb();
+    uchar* row = image_.bits() + r.top() * image_.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y, row += image_.bytesPerLine())
+        std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), rgb);
 }
 
 QPainter& ImageTarget::painter() {

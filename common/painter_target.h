@@ -2,10 +2,14 @@
 
 #include "common/draw_target.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 // Drawing targets over QPainter: hundredths of a millimetre map to device pixels through the
 // device's resolution.
@@ -31,11 +35,27 @@ public:
 
 protected:
     virtual QPainter& painter() = 0;
+    // Fills device pixels with an opaque colour.
+    virtual void fill_pixels(const QRect& pixels, const QColor& colour);
 
 private:
     QRect device_rect(int left, int top, int right, int bottom);
-    QFont current_font();
+    // A font as the device resolves it, with the texts laid out in it. Building these is most
+    // of the cost of writing a short text, and the same few fonts and digits come back again.
+    struct PreparedFont {
+        Font spec;
+        int dpi_x;
+        int dpi_y;
+        QFont font;
+        QFontMetricsF metrics;
+        std::unordered_map<std::string, QStaticText> texts;
+    };
+
+    PreparedFont& current_font();
+    const QStaticText& laid_out(PreparedFont& font, const std::string& text);
     void apply_pen_and_brush(QPainter& p);
+
+    std::vector<PreparedFont> fonts_;
 };
 
 // Draws on a painter that the caller keeps active (a printer page, a widget's paint event).
@@ -60,6 +80,7 @@ public:
 
 protected:
     QPainter& painter() override;
+    void fill_pixels(const QRect& pixels, const QColor& colour) override;
 
 private:
     QImage& image_;

@@ -52,6 +52,8 @@ void RecordingTarget::write_text(int x, int y, const std::string& text) {
     record(DrawKind::kText, x, y, 0, 0, text);
 }
 
-TextExtent RecordingTarget::measure_text(const std::string& text) { return metrics(text, state()); }
+TextExtent RecordingTarget::measure_text(const std::string& text) {
+    return metrics(text, state());
+}
 
 } // namespace common

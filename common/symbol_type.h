@@ -23,7 +23,9 @@ inline constexpr std::array<SymbolTypeInfo, 4> kSymbolTypes{{
     {"UPC-E", 6, 7},
 }};
 
-inline constexpr bool is_symbol_type(int type) { return type >= kEan13 && type <= kUpcE; }
+inline constexpr bool is_symbol_type(int type) {
+    return type >= kEan13 && type <= kUpcE;
+}
 
 // Exact, byte-for-byte comparison with the four type names.
 inline std::optional<SymbolType> symbol_type_from_name(std::string_view name) {

@@ -21,10 +21,9 @@ void put32(char*& out, std::uint32_t value) {
 } // namespace
 
 std::string bmp_file_bytes(const QImage& image) {
-    const QImage rgb =
-        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-            ? image
-            : image.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb = image.format() == QImage::Format_RGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
     const int width = rgb.width();
     const int height = rgb.height();
     const int row_size = (width * 3 + 3) / 4 * 4;
@@ -45,18 +44,22 @@ std::string bmp_file_bytes(const QImage& image) {
     put16(out, 24);                                 // bits per pixel
     put32(out, 0);                                  // no compression
     put32(out, pixel_bytes);
-    put32(out, static_cast<std::uint32_t>(rgb.dotsPerMeterX()));
-    put32(out, static_cast<std::uint32_t>(rgb.dotsPerMeterY()));
+    put32(out, static_cast<std::uint32_t>(image.dotsPerMeterX()));
+    put32(out, static_cast<std::uint32_t>(image.dotsPerMeterY()));
     put32(out, 0); // colours used
     put32(out, 0); // important colours
 
+    // A 32-bit pixel lies in memory as blue, green, red and a fourth byte; the file keeps the
+    // first three.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     for (int y = 0; y < height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        char* row = bytes.data() + offset + static_cast<std::size_t>(height - 1 - y) * row_size;
-        for (int x = 0; x < width; ++x) {
-            *row++ = static_cast<char>(qBlue(pixels[x]));
-            *row++ = static_cast<char>(qGreen(pixels[x]));
-            *row++ = static_cast<char>(qRed(pixels[x]));
+        const uchar* from = rgb.constScanLine(y);
+        auto* to = reinterpret_cast<uchar*>(bytes.data()) + offset +
+                   static_cast<std::size_t>(height - 1 - y) * row_size;
+        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
         }
     }
     return bytes;

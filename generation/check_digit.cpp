@@ -25,8 +25,8 @@ int compute_mod10_check_digit(std::string_view text) {
 }
 
 std::string expand_upce_to_upca(std::string_view d) {
-    const char d1 = digit_at(d, 0), d2 = digit_at(d, 1), d3 = digit_at(d, 2),
-               d4 = digit_at(d, 3), d5 = digit_at(d, 4), d6 = digit_at(d, 5);
+    const char d1 = digit_at(d, 0), d2 = digit_at(d, 1), d3 = digit_at(d, 2), d4 = digit_at(d, 3),
+               d5 = digit_at(d, 4), d6 = digit_at(d, 5);
     std::string upca{'0', d1, d2};
     switch (d6) {
     case '0':

@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect_frame_handlers();
     connect_editor_handlers();
     connect_preview_handlers();
+    connect_print_handlers();
 }
 
 // What the window definition cannot say: item values, input filters, column widths, icons.

@@ -32,6 +32,11 @@ public:
     void on_main_help_clicked();
     void on_main_about_label_clicked();
 
+    // Label printing (main_window_print.cpp)
+    void on_main_print_clicked();
+    // Rebuilds the label template from the symbol settings and the last composition.
+    void build_label_template();
+
     // Single-code editor, batch generation and code lists as text (main_window_single.cpp,
     // main_window_batch.cpp, main_window_code_lists.cpp)
     BatchPageState& batch_state() { return batch_; }
@@ -65,6 +70,7 @@ public:
 private:
     void prepare_controls();
     void connect_frame_handlers();
+    void connect_print_handlers();
     void fill_font_lists();
 
     // Single-code editor and batch page

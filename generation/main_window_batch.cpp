@@ -163,7 +163,7 @@ void MainWindow::on_main_batch_list_clicked() {
     compose_preview();
 }
 
-// The label template and the label print window follow the preview.
+// The label print window that follows the template is not built yet.
 void MainWindow::on_main_batch_print_clicked() {
     if (c_.batch_list->topLevelItemCount() == 0) {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
@@ -177,6 +177,7 @@ void MainWindow::on_main_batch_print_clicked() {
     }
     show_batch_code_in_editor(QString::fromStdString(queue.front()));
     compose_preview();
+    build_label_template();
 }
 
 } // namespace generation

@@ -23,7 +23,9 @@ constexpr const char* kInstanceMutexName = "Kestrune";
 constexpr const char* kFontFileName = "Ocrb10n.ttf";
 constexpr const char* kOcrFontFamily = "OCR-B 10 BT";
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Writes the stored font beside the program when it is missing; a failure is not reported.
 void write_font_file_when_missing(const std::filesystem::path& path) {
@@ -45,8 +47,7 @@ void select_item(QComboBox* combo, const QString& text) {
 
 void MainWindow::connect_frame_handlers() {
     connect(c_.close_button, &QToolButton::clicked, this, &MainWindow::on_main_close_clicked);
-    connect(c_.minimise_button, &QToolButton::clicked, this,
-            &MainWindow::on_main_minimise_clicked);
+    connect(c_.minimise_button, &QToolButton::clicked, this, &MainWindow::on_main_minimise_clicked);
     connect(c_.help_button, &QToolButton::clicked, this, &MainWindow::on_main_help_clicked);
     connect(c_.about_label, &common::ClickableLabel::clicked, this,
             &MainWindow::on_main_about_label_clicked);
@@ -94,12 +95,16 @@ void MainWindow::on_main_close_clicked() {
 
 void MainWindow::on_main_window_destroyed() {}
 
-void MainWindow::on_main_minimise_clicked() { showMinimized(); }
+void MainWindow::on_main_minimise_clicked() {
+    showMinimized();
+}
 
 void MainWindow::on_main_help_clicked() {
     platform::desktop().open_file(platform::program_folder() / "Zorvik.chm");
 }
 
-void MainWindow::on_main_about_label_clicked() { c_.web_link->open_address(); }
+void MainWindow::on_main_about_label_clicked() {
+    c_.web_link->open_address();
+}
 
 } // namespace generation

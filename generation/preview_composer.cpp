@@ -71,7 +71,7 @@ void MainWindow::compose_preview() {
     const RedrawSuspended suspended(c_.preview_canvas);
     for (common::Canvas* canvas : {c_.preview_canvas, c_.picture_canvas, c_.spare_canvas})
         canvas->clear();
-    c_.drawing_canvas->set_picture_size(c_.preview_canvas->picture().size());
+    c_.drawing_canvas->set_picture_size(c_.preview_canvas->client_pixels());
     preview_.g_preview_drawn = 0;
     if (c_.check_digit_label->text().isEmpty()) {
         platform::dialogs().message_box("字符数字没有输入或没有输入完整！",

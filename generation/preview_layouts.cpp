@@ -6,6 +6,7 @@
 #include "platform/internal_failure.h"
 
 #include <charconv>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -144,6 +145,29 @@ public:
     }
 
     void paint_digit(int digit, int number_set) { kDigitPainters[digit](paint_, number_set); }
+
+    // Left-half characters from data digit `first_digit` on, in the given sets, their texts at
+    // the cells' left edges.
+    void paint_left_half(std::size_t first_digit, std::span<const int> sets) {
+        for (std::size_t i = 1; i <= sets.size(); ++i) {
+            layout_.g_digit_loop_index = static_cast<int>(i);
+            const int d = data_digit(first_digit + i - 1);
+            digit_text(x(), d);
+            paint_digit(d, sets[i - 1]);
+            advance(7);
+        }
+    }
+    // Right-half characters in set C from data digit `first_digit` on, the check digit last,
+    // their texts one module left of the cells.
+    void paint_right_half(std::size_t first_digit, int count) {
+        for (int i = 1; i <= count; ++i) {
+            layout_.g_digit_loop_index = i;
+            const int d = i < count ? data_digit(first_digit + i - 1) : check_digit();
+            digit_text(x() - X, d);
+            paint_digit(d, kSetC);
+            advance(7);
+        }
+    }
     void start_guard() { draw_preview_start_guard(paint_); }
     void centre_guard() { draw_preview_centre_guard(paint_); }
     void end_guard() { draw_preview_end_guard(paint_); }
@@ -202,23 +226,10 @@ void draw_preview_ean13(common::DrawTarget& target, PreviewLayout& layout,
     const int leading = s.data_digit(1);
     s.set_digit_font_size();
     s.digit_text(s.x() - 14 * X, leading);
-    const std::array<int, 6> sets = ean13_number_sets(leading);
-    for (int i = 1; i <= 6; ++i) {
-        layout.g_digit_loop_index = i;
-        const int d = s.data_digit(i + 1);
-        s.digit_text(s.x(), d);
-        s.paint_digit(d, sets[i - 1]);
-        s.advance(7);
-    }
+    s.paint_left_half(2, ean13_number_sets(leading));
     s.centre_guard();
     s.advance(5);
-    for (int i = 1; i <= 6; ++i) {
-        layout.g_digit_loop_index = i;
-        const int d = i < 6 ? s.data_digit(i + 7) : s.check_digit();
-        s.digit_text(s.x() - X, d);
-        s.paint_digit(d, kSetC);
-        s.advance(7);
-    }
+    s.paint_right_half(8, 6);
     s.end_guard();
     s.small_mark(s.x() + 4 * X, ">");
     s.frame_end(14);
@@ -232,22 +243,11 @@ void draw_preview_ean8(common::DrawTarget& target, PreviewLayout& layout,
     s.start_guard();
     s.advance(3);
     s.small_mark(s.x() - 9 * X, "<");
-    for (int i = 1; i <= 4; ++i) {
-        layout.g_digit_loop_index = i;
-        const int d = s.data_digit(i);
-        s.digit_text(s.x(), d);
-        s.paint_digit(d, kSetA);
-        s.advance(7);
-    }
+    constexpr std::array<int, 4> kAllSetA{kSetA, kSetA, kSetA, kSetA};
+    s.paint_left_half(1, kAllSetA);
     s.centre_guard();
     s.advance(5);
-    for (int i = 1; i <= 4; ++i) {
-        layout.g_digit_loop_index = i;
-        const int d = i < 4 ? s.data_digit(i + 4) : s.check_digit();
-        s.digit_text(s.x() - X, d);
-        s.paint_digit(d, kSetC);
-        s.advance(7);
-    }
+    s.paint_right_half(5, 4);
     s.end_guard();
     s.small_mark(s.x() + 3 * X, ">");
     s.frame_end(14);

@@ -10,9 +10,13 @@ std::unique_ptr<ProgramGlobals>& instance() {
 }
 } // namespace
 
-void init_globals() { instance() = std::make_unique<ProgramGlobals>(); }
+void init_globals() {
+    instance() = std::make_unique<ProgramGlobals>();
+}
 
-void release_globals() { instance().reset(); }
+void release_globals() {
+    instance().reset();
+}
 
 ProgramGlobals& globals() {
     if (!instance())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/named_mutex.h"
+#include "printing/label_template.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,11 @@ struct ProgramGlobals {
     std::vector<std::string> g_custom_columns;  // custom report columns
     std::unique_ptr<platform::NamedMutex> g_instance_mutex;
     std::string g_message_title; // set by the splash window
+
+    // The label template, rebuilt each time printing starts
+    printing::LabelFormat g_label_format;
+    printing::PageSetup g_page_setup;
+    std::vector<printing::LabelElement> g_label_elements; // in drawing order
 };
 
 void init_globals();

@@ -16,6 +16,8 @@ int check_single_instance(const std::string& name) {
     return 2;
 }
 
-void close_instance_mutex() { globals().g_instance_mutex.reset(); }
+void close_instance_mutex() {
+    globals().g_instance_mutex.reset();
+}
 
 } // namespace generation

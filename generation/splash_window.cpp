@@ -39,9 +39,13 @@ void SplashWindow::on_splash_timer() {
     done(0);
 }
 
-void SplashWindow::on_splash_window_clicked() { on_splash_timer(); }
+void SplashWindow::on_splash_window_clicked() {
+    on_splash_timer();
+}
 
-void SplashWindow::on_splash_picture_clicked() { on_splash_timer(); }
+void SplashWindow::on_splash_picture_clicked() {
+    on_splash_timer();
+}
 
 void SplashWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)

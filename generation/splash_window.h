@@ -25,8 +25,8 @@ protected:
 
 private:
     QWidget* form_;
-    common::PictureBox* picture_;           // "图片框1"
-    common::TransparentLabel* notice_;      // "版权文字"
+    common::PictureBox* picture_;      // "图片框1"
+    common::TransparentLabel* notice_; // "版权文字"
     QTimer timer_;
 };
 

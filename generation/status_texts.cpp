@@ -4,11 +4,12 @@
 
 namespace generation {
 
-std::string printer_status_text(const std::string& printer_name) { return " " + printer_name; }
+std::string printer_status_text(const std::string& printer_name) {
+    return " " + printer_name;
+}
 
 std::string date_status_text(const platform::CalendarDate& date) {
-    static constexpr std::array<const char*, 7> kWeekdays{"日", "一", "二", "三",
-                                                          "四", "五", "六"};
+    static constexpr std::array<const char*, 7> kWeekdays{"日", "一", "二", "三", "四", "五", "六"};
     return "  " + std::to_string(date.year) + "年" + std::to_string(date.month) + "月" +
            std::to_string(date.day) + "日" + "   " + "星期" + kWeekdays.at(date.weekday) +
            "    祝您工作开心！";

@@ -19,6 +19,8 @@ CalendarDate today() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
 }
 
-void set_fixed_today(std::optional<CalendarDate> date) { fixed_date() = date; }
+void set_fixed_today(std::optional<CalendarDate> date) {
+    fixed_date() = date;
+}
 
 } // namespace platform

@@ -10,7 +10,8 @@ namespace {
 class QtDesktopHost : public DesktopHost {
 public:
     bool open_file(const std::filesystem::path& path) override {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        return QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(path.string())));
     }
     bool open_url(const std::string& url) override {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
@@ -30,7 +31,9 @@ std::unique_ptr<DesktopHost>& current_host() {
 
 } // namespace
 
-DesktopHost& desktop() { return *current_host(); }
+DesktopHost& desktop() {
+    return *current_host();
+}
 
 std::unique_ptr<DesktopHost> set_desktop_host(std::unique_ptr<DesktopHost> host) {
     std::swap(current_host(), host);

@@ -15,7 +15,8 @@ public:
     // Opens a file with the desktop's default program for its type (the help viewer for help).
     virtual bool open_file(const std::filesystem::path& path) = 0;
     virtual bool open_url(const std::string& url) = 0;
-    virtual bool start_program(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual bool start_program(const std::string& program,
+                               const std::vector<std::string>& args) = 0;
 };
 
 DesktopHost& desktop();

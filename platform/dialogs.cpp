@@ -10,7 +10,9 @@ std::unique_ptr<DialogHost>& current_host() {
 }
 } // namespace
 
-DialogHost& dialogs() { return *current_host(); }
+DialogHost& dialogs() {
+    return *current_host();
+}
 
 std::unique_ptr<DialogHost> set_dialog_host(std::unique_ptr<DialogHost> host) {
     std::swap(current_host(), host);

@@ -26,8 +26,8 @@ enum MessageAnswer : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
 struct FileDialogRequest {
     std::string title;
-    std::string filter;        // "描述|*.ext|..." pairs, as the forms give them
-    std::string initial_path;  // folder or file name to start from
+    std::string filter;       // "描述|*.ext|..." pairs, as the forms give them
+    std::string initial_path; // folder or file name to start from
 };
 
 class DialogHost {

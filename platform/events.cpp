@@ -4,6 +4,8 @@
 
 namespace platform {
 
-void process_pending_events() { QCoreApplication::processEvents(); }
+void process_pending_events() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace platform

@@ -7,12 +7,11 @@ namespace platform {
 
 int register_font_file(const std::filesystem::path& path) {
     std::error_code ignored;
-    std::filesystem::permissions(path,
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_write |
-                                     std::filesystem::perms::group_read |
-                                     std::filesystem::perms::others_read,
-                                 ignored);
+    std::filesystem::permissions(
+        path,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+        ignored);
     return QFontDatabase::addApplicationFont(QString::fromStdString(path.string())) >= 0 ? 1 : 0;
 }
 

@@ -66,6 +66,8 @@ std::string gbk_to_utf8(std::string_view gbk) {
     return from_gbk.convert(gbk, "\xEF\xBF\xBD", 1);
 }
 
-std::size_t gbk_length(std::string_view utf8) { return utf8_to_gbk(utf8).size(); }
+std::size_t gbk_length(std::string_view utf8) {
+    return utf8_to_gbk(utf8).size();
+}
 
 } // namespace platform

@@ -26,7 +26,9 @@ int open_locked(const std::string& name) {
 
 } // namespace
 
-NamedMutex::~NamedMutex() { close(fd_); }
+NamedMutex::~NamedMutex() {
+    close(fd_);
+}
 
 bool NamedMutex::is_held_elsewhere(const std::string& name) {
     const int fd = open_locked(name);

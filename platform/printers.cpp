@@ -4,6 +4,8 @@
 
 namespace platform {
 
-std::string default_printer_name() { return QPrinterInfo::defaultPrinterName().toStdString(); }
+std::string default_printer_name() {
+    return QPrinterInfo::defaultPrinterName().toStdString();
+}
 
 } // namespace platform

@@ -10,7 +10,9 @@ std::function<void(int)>& handler() {
 }
 } // namespace
 
-void end_program(int exit_code) { handler()(exit_code); }
+void end_program(int exit_code) {
+    handler()(exit_code);
+}
 
 std::function<void(int)> set_program_end_handler(std::function<void(int)> next) {
     std::swap(handler(), next);

@@ -16,6 +16,8 @@ std::filesystem::path program_folder() {
     return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
-void set_program_folder(const std::filesystem::path& folder) { override_folder() = folder; }
+void set_program_folder(const std::filesystem::path& folder) {
+    override_folder() = folder;
+}
 
 } // namespace platform

@@ -9,7 +9,9 @@
 namespace platform {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 struct BoxLook {
     QMessageBox::Icon icon;

@@ -59,7 +59,9 @@ ScopedScriptedDialogs::ScopedScriptedDialogs() {
     previous_ = set_dialog_host(std::move(host));
 }
 
-ScopedScriptedDialogs::~ScopedScriptedDialogs() { set_dialog_host(std::move(previous_)); }
+ScopedScriptedDialogs::~ScopedScriptedDialogs() {
+    set_dialog_host(std::move(previous_));
+}
 
 } // namespace platform
 
@@ -67,8 +69,7 @@ ScopedScriptedDialogs::~ScopedScriptedDialogs() { set_dialog_host(std::move(prev
 
 namespace platform {
 
-int LoggingDialogHost::message_box(const std::string& text, const std::string& caption,
-                                   int style) {
+int LoggingDialogHost::message_box(const std::string& text, const std::string& caption, int style) {
     std::ofstream(log_path_, std::ios::app) << caption << '|' << style << '|' << text << '\n';
     return ScriptedDialogHost::message_box(text, caption, style);
 }

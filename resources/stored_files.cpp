@@ -11,8 +11,14 @@ QByteArray ocr_font_bytes() {
     return file.readAll();
 }
 
-QPixmap splash_picture() { return QPixmap(":/resources/pictures/splash.png"); }
-QPixmap printer_icon() { return QPixmap(":/resources/pictures/printer.png"); }
-QPixmap clock_icon() { return QPixmap(":/resources/pictures/clock.png"); }
+QPixmap splash_picture() {
+    return QPixmap(":/resources/pictures/splash.png");
+}
+QPixmap printer_icon() {
+    return QPixmap(":/resources/pictures/printer.png");
+}
+QPixmap clock_icon() {
+    return QPixmap(":/resources/pictures/clock.png");
+}
 
 } // namespace resources

@@ -33,37 +33,48 @@ Canvas::Canvas(QWidget* parent)
     make_picture(QSize(1, 1));
 }
 
-void Canvas::make_picture(QSize pixels) {
-    target_.end();
-    image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image_.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x_ * kInchesPerMetre)));
-    image_.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y_ * kInchesPerMetre)));
-    image_.fill(Qt::white);
+QImage Canvas::white_picture(QSize pixels) const {
+    QImage picture(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x_ * kInchesPerMetre)));
+    picture.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y_ * kInchesPerMetre)));
+    picture.fill(Qt::white);
+    return picture;
 }
 
-QSize Canvas::widget_pixels() const {
+void Canvas::make_picture(QSize pixels) {
+    target_.end();
+    image_ = white_picture(pixels);
+}
+
+QSize Canvas::client_pixels() const {
     return QSize(static_cast<int>(std::lround(width() * pixel_ratio_)),
                  static_cast<int>(std::lround(height() * pixel_ratio_)));
 }
 
-void Canvas::clear() {
-    // A hidden widget gets no resize events, so the picture follows the widget's size here.
-    if (image_.size() != widget_pixels().expandedTo(QSize(1, 1))) {
-        make_picture(widget_pixels());
-    } else {
-        target_.end();
+void Canvas::blank_picture(QSize pixels) {
+    target_.end();
+    pixels = pixels.expandedTo(QSize(1, 1));
+    if (image_.size() == pixels && image_.isDetached()) {
         image_.fill(Qt::white);
+    } else {
+        // A picture shared with another canvas is let go rather than copied to be painted over;
+        // a kept white picture of the size takes its place.
+        if (blank_.size() != pixels)
+            blank_ = white_picture(pixels);
+        image_ = blank_;
     }
     update();
+}
+
+// A hidden widget gets no resize events, so the picture follows the widget's size here.
+void Canvas::clear() {
+    blank_picture(client_pixels());
 }
 
 void Canvas::set_picture_size(QSize pixels) {
     resize(static_cast<int>(std::lround(pixels.width() / pixel_ratio_)),
            static_cast<int>(std::lround(pixels.height() / pixel_ratio_)));
-    if (image_.size() != pixels.expandedTo(QSize(1, 1)))
-        make_picture(pixels);
-    else
-        clear();
+    blank_picture(pixels);
 }
 
 const QImage& Canvas::picture() {
@@ -73,9 +84,13 @@ const QImage& Canvas::picture() {
 
 void Canvas::copy_from(const QImage& source, const QRect& source_pixels) {
     target_.end();
-    QPainter p(&image_);
-    p.drawImage(QPoint(0, 0), source, source_pixels);
-    p.end();
+    if (source_pixels == source.rect() && source.size() == image_.size() &&
+        source.format() == image_.format()) {
+        image_ = source; // shared until one of the two is drawn on again
+    } else {
+        QPainter p(&image_);
+        p.drawImage(QPoint(0, 0), source, source_pixels);
+    }
     update();
 }
 
@@ -108,8 +123,12 @@ void Canvas::paintEvent(QPaintEvent*) {
 }
 
 void Canvas::resizeEvent(QResizeEvent*) {
-    if (image_.size() != widget_pixels())
-        make_picture(widget_pixels());
+    // A picture sized in pixels on a scaled screen may be a pixel off the widget's size.
+    const QSize picture_in_widget_units(
+        static_cast<int>(std::lround(image_.width() / pixel_ratio_)),
+        static_cast<int>(std::lround(image_.height() / pixel_ratio_)));
+    if (picture_in_widget_units != size())
+        make_picture(client_pixels());
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {

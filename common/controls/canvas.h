@@ -32,7 +32,8 @@ public:
     // The pixels a rectangle in hundredths of a millimetre covers, its edges rounded as the
     // drawing target rounds them.
     QRect pixel_rect(int left, int top, int right, int bottom) const;
-    // The client size in hundredths of a millimetre.
+    // The client size in picture pixels, and in hundredths of a millimetre.
+    QSize client_pixels() const;
     int client_width_hundredths() const;
     int client_height_hundredths() const;
 
@@ -45,13 +46,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QImage white_picture(QSize pixels) const;
     void make_picture(QSize pixels);
-    QSize widget_pixels() const;
+    void blank_picture(QSize pixels);
 
     double pixel_ratio_;
     double dpi_x_;
     double dpi_y_;
     QImage image_;
+    QImage blank_; // a white picture, shared by image_ while nothing is drawn
     ImageTarget target_;
 };
 

@@ -14,7 +14,6 @@ void ClickableLabel::mousePressEvent(QMouseEvent* event) {
 
 TransparentLabel::TransparentLabel(QWidget* parent) : ClickableLabel(parent) {
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 PictureBox::PictureBox(QWidget* parent) : ClickableLabel(parent) {

@@ -37,10 +37,16 @@ QLabel* PartStatusBar::part(int index) const {
     return parts_[static_cast<std::size_t>(index)];
 }
 
-QString PartStatusBar::part_text(int index) const { return part(index)->text(); }
+QString PartStatusBar::part_text(int index) const {
+    return part(index)->text();
+}
 
-void PartStatusBar::set_part_text(int index, const QString& text) { part(index)->setText(text); }
+void PartStatusBar::set_part_text(int index, const QString& text) {
+    part(index)->setText(text);
+}
 
-void PartStatusBar::set_part_icon(int index, const QPixmap& icon) { part(index)->setPixmap(icon); }
+void PartStatusBar::set_part_icon(int index, const QPixmap& icon) {
+    part(index)->setPixmap(icon);
+}
 
 } // namespace common

@@ -225,6 +225,13 @@ TEST_F(BatchPage, PrintSelectionQueuesTheCheckedCodes) {
     EXPECT_EQ(c().check_digit_label->text(), "9");
     EXPECT_EQ(preview().g_preview_drawn, 1);
     EXPECT_TRUE(dialogs_->boxes.empty());
+    // The label template is built from that preview, with the first queued code.
+    const auto barcode =
+        std::find_if(globals().g_label_elements.begin(), globals().g_label_elements.end(),
+                     [](const printing::LabelElement& e) { return e.body.kind == 8; });
+    ASSERT_NE(barcode, globals().g_label_elements.end());
+    EXPECT_EQ(barcode->body.barcode.code, "036000291469");
+    EXPECT_EQ(barcode->body.barcode.type, common::kUpcA);
 }
 
 TEST_F(BatchPage, ClearEmptiesTheList) {

@@ -17,6 +17,8 @@ protected:
                 .type_name = type,
                 .digit_font = "OCR-B 10 BT",
                 .text_font = "宋体",
+                .top_text = "",
+                .bottom_text = "",
                 .symbol = {.data_digits = digits,
                            .check_digit = check,
                            .canvas_width = 10583,

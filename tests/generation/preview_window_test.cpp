@@ -2,6 +2,7 @@
 #include "generation/check_digit.h"
 #include "generation/main_window.h"
 #include "platform/scripted_dialog_host.h"
+#include "support/internal_failure_capture.h"
 #include "support/scratch_folder.h"
 
 #include <QImage>
@@ -162,6 +163,22 @@ TEST_F(PreviewWindow, IncompleteCodeWarnsBlanksThePreviewAndKeepsTheOldPicture) 
         blank.fill(Qt::white);
         EXPECT_EQ(canvas->picture(), blank);
     }
+    EXPECT_TRUE(c.preview_canvas->updatesEnabled());
+}
+
+TEST_F(PreviewWindow, ItemOutsideTheMagnificationListIsAnInternalFailure) {
+    enter_code(0, "690123456789", 3);
+    c.magnification_combo->setCurrentIndex(-1);
+    {
+        test_support::InternalFailureCapture failures;
+        try {
+            window_.compose_preview();
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::InternalFailure& failure) {
+            EXPECT_EQ(failure.code, platform::kIndexOutOfRange);
+        }
+    }
+    EXPECT_EQ(preview.g_preview_drawn, 0);
     EXPECT_TRUE(c.preview_canvas->updatesEnabled());
 }
 
