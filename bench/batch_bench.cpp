@@ -1,3 +1,4 @@
+#include "generation/batch_codes.h"
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "platform/scripted_dialog_host.h"
@@ -28,6 +29,22 @@ void generate_and_list_100000_codes(benchmark::State& state) {
     generation::release_globals();
 }
 BENCHMARK(generate_and_list_100000_codes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "打乱顺序" on a run of 100,000 codes: 33,333 moves.
+void shuffle_100000_codes(benchmark::State& state) {
+    std::vector<std::string> run;
+    generation::generate_code_run({.type = common::kEan13,
+                                   .start_digits = "690123400000",
+                                   .count = 100000,
+                                   .mode = generation::BatchMode::kIncreasing},
+                                  run, [] {});
+    for (auto _ : state) {
+        std::vector<std::string> codes = run;
+        generation::shuffle_generated_codes(codes, generation::seeded_uniform_draw(1));
+        benchmark::DoNotOptimize(codes.data());
+    }
+}
+BENCHMARK(shuffle_100000_codes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

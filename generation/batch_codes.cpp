@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 
 namespace generation {
@@ -68,18 +69,30 @@ UniformDraw seeded_uniform_draw(std::uint64_t seed) {
     };
 }
 
+// Moves positions rather than the texts, so that long runs shuffle quickly.
 void shuffle_generated_codes(std::vector<std::string>& codes, const UniformDraw& draw) {
     const std::size_t size = codes.size();
+    if (size < 3)
+        return;
+    std::vector<std::uint32_t> order(size);
+    std::iota(order.begin(), order.end(), 0u);
     for (std::size_t round = 0; round < size / 3; ++round) {
         // 0-based: the code at `from` leaves, and lands at `to` of the list without it.
         const auto from = static_cast<std::ptrdiff_t>(draw(size) - 1);
         const auto to = static_cast<std::ptrdiff_t>(draw(size - 1) - 1);
-        const auto first = codes.begin();
+        const auto first = order.begin();
+        const std::uint32_t moved = first[from];
         if (from < to)
-            std::rotate(first + from, first + from + 1, first + to + 1);
-        else if (to < from)
-            std::rotate(first + to, first + from, first + from + 1);
+            std::copy(first + from + 1, first + to + 1, first + from);
+        else
+            std::copy_backward(first + to, first + from, first + from + 1);
+        first[to] = moved;
     }
+    std::vector<std::string> shuffled;
+    shuffled.reserve(size);
+    for (const std::uint32_t position : order)
+        shuffled.push_back(std::move(codes[position]));
+    codes.swap(shuffled);
 }
 
 } // namespace generation
