@@ -9,8 +9,13 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace generation {
 namespace {
+
+// Counts beyond what a run can hold still convert to a whole number.
+constexpr double kLargestCount = 1e18;
 
 QString type_name_of(int type) {
     const std::string_view name = common::kSymbolTypes.at(type).name;
@@ -87,7 +92,8 @@ void MainWindow::generate_batch_codes() {
     const BatchRequest request{
         .type = static_cast<common::SymbolType>(batch_.g_batch_type),
         .start_digits = QString(c_.start_edit->text()).remove(' ').toStdString(),
-        .count = static_cast<long long>(leading_number(c_.count_edit->text().toStdString())),
+        .count = static_cast<long long>(
+            std::min(leading_number(c_.count_edit->text().toStdString()), kLargestCount)),
         .mode = mode,
     };
     if (generate_code_run(request, globals().g_generated_codes, platform::process_pending_events) ==
