@@ -2,7 +2,6 @@
 #include "generation/check_digit.h"
 #include "generation/main_window.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 // One composition of the main window's preview, with the BMP bytes of the framed symbol, per
@@ -32,13 +31,3 @@ void compose_preview(benchmark::State& state) {
 BENCHMARK(compose_preview)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

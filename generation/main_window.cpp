@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget* parent)
     setFixedSize(form_->size());
     prepare_controls();
     connect_frame_handlers();
+    connect_editor_handlers();
     connect_preview_handlers();
     connect_print_handlers();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generation/batch_page_state.h"
+#include "generation/code_list_text.h"
 #include "generation/main_window_controls.h"
 #include "generation/preview_layout.h"
 #include "generation/preview_symbol.h"
@@ -35,11 +37,51 @@ public:
     // Rebuilds the label template from the symbol settings and the last composition.
     void build_label_template();
 
+    // Single-code editor, batch generation and code lists as text (main_window_single.cpp,
+    // main_window_batch.cpp, main_window_code_lists.cpp)
+    BatchPageState& batch_state() { return batch_; }
+    void on_main_type_selected();
+    void on_main_digits_changed();
+    void on_main_magnification_selected();
+    void on_main_apply_height_clicked();
+    void on_main_show_digits_clicked();
+    void on_main_quiet_zone_marks_clicked();
+    void on_main_show_border_clicked();
+    void on_main_font_selected();
+    void on_main_text_font_selected();
+    void on_main_colour_changed();
+    void on_main_top_text_changed();
+    void on_main_bottom_text_changed();
+    void on_main_tab_changed();
+    void on_main_save_picture_clicked();
+    void on_main_manage_database_clicked();
+    void on_main_query_database_clicked();
+    void on_main_batch_type_selected();
+    void on_main_batch_start_changed();
+    void on_main_batch_generate_clicked();
+    void on_main_batch_clear_clicked();
+    void on_main_batch_list_clicked();
+    void on_main_batch_print_clicked();
+    void on_main_batch_save_text_clicked();
+    void save_checked_codes_as_text(CodeSeparator mode, const std::string& path);
+    void on_main_batch_load_text_clicked();
+    void load_batch_codes_from_text(const std::string& path);
+
 private:
     void prepare_controls();
     void connect_frame_handlers();
     void connect_print_handlers();
     void fill_font_lists();
+
+    // Single-code editor and batch page
+    void connect_editor_handlers();
+    void redraw_when_drawn();
+    void show_batch_code_in_editor(const QString& code);
+    void generate_batch_codes();
+    void report_serial_limit(BatchMode mode);
+    void list_generated_codes();
+    void fill_batch_list(const std::vector<std::string>& codes, const QString& type_name);
+    std::vector<std::string> checked_batch_codes() const;
 
     // Symbol preview (preview_composer.cpp)
     void connect_preview_handlers();
@@ -49,6 +91,7 @@ private:
     QWidget* form_;
     MainControls c_;
     PreviewLayout preview_;
+    BatchPageState batch_;
 };
 
 } // namespace generation

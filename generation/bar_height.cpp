@@ -1,0 +1,31 @@
+#include "generation/bar_height.h"
+
+#include "generation/number_text.h"
+
+namespace generation {
+namespace {
+constexpr double kLowestMillimetres = 8;
+constexpr double kHighestMillimetres = 50;
+constexpr double kTolerance = 1e-7;
+} // namespace
+
+std::string bar_height_text(int hundredths) {
+    std::string text = std::to_string(hundredths / 100);
+    const int fraction = hundredths % 100;
+    if (fraction == 0)
+        return text;
+    text += '.';
+    text += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0)
+        text += static_cast<char>('0' + fraction % 10);
+    return text;
+}
+
+std::optional<int> bar_height_from_text(std::string_view millimetres) {
+    const double h = leading_number(millimetres);
+    if (h < kLowestMillimetres - kTolerance || h > kHighestMillimetres + kTolerance)
+        return std::nullopt;
+    return static_cast<int>(h * 100);
+}
+
+} // namespace generation

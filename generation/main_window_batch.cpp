@@ -1,0 +1,189 @@
+#include "generation/main_window.h"
+
+#include "common/symbol_type.h"
+#include "generation/check_digit_text.h"
+#include "generation/number_text.h"
+#include "generation/program_globals.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace generation {
+namespace {
+
+// Counts beyond what a run can hold still convert to a whole number.
+constexpr double kLargestCount = 1e18;
+
+QString type_name_of(int type) {
+    const std::string_view name = common::kSymbolTypes.at(type).name;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Messages of the generation carry the program's message title.
+void tell(const std::string& text, int style) {
+    platform::dialogs().message_box(text, globals().g_message_title, style);
+}
+
+// Keeps one run whole: a second "生成" while the first processes window events does nothing.
+class RunGuard {
+public:
+    explicit RunGuard(bool& running) : running_(running) { running_ = true; }
+    ~RunGuard() { running_ = false; }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    bool& running_;
+};
+
+} // namespace
+
+void MainWindow::on_main_batch_type_selected() {
+    c_.start_edit->clear();
+    c_.start_check_digit_label->clear();
+    const int type = c_.batch_type_combo->currentIndex();
+    preview_.g_symbol_type_name = type_name_of(type).toStdString();
+    c_.type_combo->setCurrentIndex(type);
+    on_main_type_selected();
+    const int data_digits = common::kSymbolTypes.at(type).data_digits;
+    c_.start_group->setTitle(QString("请输入%1个起始条码数字:").arg(data_digits));
+    c_.start_edit->setMaxLength(data_digits);
+}
+
+void MainWindow::on_main_batch_start_changed() {
+    const int type = c_.batch_type_combo->currentIndex();
+    preview_.g_symbol_type_name = type_name_of(type).toStdString();
+    c_.start_check_digit_label->setText(
+        QString::fromStdString(check_digit_text(type, c_.start_edit->text().toStdString())));
+}
+
+void MainWindow::on_main_batch_generate_clicked() {
+    if (batch_.generation_running)
+        return;
+    const QString start = c_.start_edit->text();
+    if (QString(start).remove(' ').isEmpty()) {
+        tell("请输入起始条码数字！", platform::kWarning);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    batch_.g_batch_type = c_.batch_type_combo->currentIndex();
+    const int data_digits = common::kSymbolTypes.at(batch_.g_batch_type).data_digits;
+    if (start.trimmed().size() != data_digits) {
+        QApplication::restoreOverrideCursor();
+        tell("长度不对！应为" + std::to_string(data_digits) + "个数字。", platform::kWarning);
+        return;
+    }
+    {
+        const RunGuard guard(batch_.generation_running);
+        generate_batch_codes();
+    }
+    QApplication::restoreOverrideCursor();
+    list_generated_codes();
+    tell("生成完毕！", platform::kInformation);
+}
+
+void MainWindow::generate_batch_codes() {
+    const BatchMode mode = c_.increasing_radio->isChecked()   ? BatchMode::kIncreasing
+                           : c_.decreasing_radio->isChecked() ? BatchMode::kDecreasing
+                                                              : BatchMode::kCopy;
+    const BatchRequest request{
+        .type = static_cast<common::SymbolType>(batch_.g_batch_type),
+        .start_digits = QString(c_.start_edit->text()).remove(' ').toStdString(),
+        .count = static_cast<long long>(
+            std::min(leading_number(c_.count_edit->text().toStdString()), kLargestCount)),
+        .mode = mode,
+    };
+    if (generate_code_run(request, globals().g_generated_codes, platform::process_pending_events) ==
+        RunEnd::kSerialLimit)
+        report_serial_limit(mode);
+}
+
+void MainWindow::report_serial_limit(BatchMode mode) {
+    if (mode == BatchMode::kIncreasing)
+        platform::process_pending_events();
+    const std::size_t generated = globals().g_generated_codes.size();
+    c_.count_edit->setText(QString::number(generated));
+    tell("根据编码规则只能生成" + std::to_string(generated) + "个条码，请核对！",
+         platform::kWarning);
+}
+
+void MainWindow::list_generated_codes() {
+    std::vector<std::string>& codes = globals().g_generated_codes;
+    if (c_.shuffle_check->isChecked())
+        shuffle_generated_codes(codes, batch_.shuffle_draw);
+    fill_batch_list(codes, type_name_of(batch_.g_batch_type));
+    codes.clear();
+}
+
+// Replaces every row; the rows go in at once so that long runs list quickly.
+void MainWindow::fill_batch_list(const std::vector<std::string>& codes, const QString& type_name) {
+    QTreeWidget* list = c_.batch_list;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(codes.size()));
+    for (const std::string& code : codes) {
+        auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(code), type_name});
+        row->setCheckState(0, Qt::Checked);
+        rows.append(row);
+    }
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+}
+
+std::vector<std::string> MainWindow::checked_batch_codes() const {
+    std::vector<std::string> codes;
+    const QTreeWidget* list = c_.batch_list;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        if (row->checkState(0) == Qt::Checked)
+            codes.push_back(row->text(0).toStdString());
+    }
+    return codes;
+}
+
+void MainWindow::on_main_batch_clear_clicked() {
+    c_.batch_list->clear();
+}
+
+// A code longer than the type allows stays whole in the digit box, so that it shows as
+// incomplete instead of being cut to a different code.
+void MainWindow::show_batch_code_in_editor(const QString& code) {
+    c_.type_combo->setCurrentIndex(batch_.g_batch_type);
+    on_main_type_selected();
+    QString digits = code;
+    digits.chop(1);
+    if (digits.size() > c_.digits_edit->maxLength())
+        c_.digits_edit->setMaxLength(static_cast<int>(digits.size()));
+    c_.digits_edit->setText(digits);
+}
+
+void MainWindow::on_main_batch_list_clicked() {
+    const QTreeWidgetItem* row = c_.batch_list->currentItem();
+    if (row == nullptr)
+        return;
+    show_batch_code_in_editor(row->text(0));
+    compose_preview();
+}
+
+// The label print window that follows the template is not built yet.
+void MainWindow::on_main_batch_print_clicked() {
+    if (c_.batch_list->topLevelItemCount() == 0) {
+        platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
+        return;
+    }
+    std::vector<std::string>& queue = globals().g_print_codes;
+    queue = checked_batch_codes();
+    if (queue.empty()) {
+        platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
+        return;
+    }
+    show_batch_code_in_editor(QString::fromStdString(queue.front()));
+    compose_preview();
+    build_label_template();
+}
+
+} // namespace generation

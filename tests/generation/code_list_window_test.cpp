@@ -1,0 +1,179 @@
+#include "main_window_fixture.h"
+
+#include "generation/separator_window.h"
+#include "support/scratch_folder.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <array>
+
+namespace generation {
+namespace {
+
+using test_support::read_file;
+using test_support::write_file;
+
+enum class Answer { kSpace, kLine, kCancel, kFrame };
+
+// Answers the separator window once its modal loop runs.
+void answer_separator(Answer answer) {
+    when_modal<SeparatorWindow>([answer](SeparatorWindow* window) {
+        EXPECT_EQ(window->windowTitle(), "Zorvik");
+        EXPECT_TRUE(window->space_radio()->isChecked());
+        switch (answer) {
+        case Answer::kSpace:
+            window->ok_button()->click();
+            break;
+        case Answer::kLine:
+            window->line_radio()->setChecked(true);
+            window->ok_button()->click();
+            break;
+        case Answer::kCancel:
+            window->cancel_button()->click();
+            break;
+        case Answer::kFrame:
+            window->close();
+            break;
+        }
+    });
+}
+
+class CodeLists : public MainWindowTest {
+protected:
+    std::string path(const char* name) { return (scratch_ / name).string(); }
+
+    void save(Answer answer, const std::string& file, int question_answer = platform::kNo) {
+        answer_separator(answer);
+        dialogs_->save_paths.push_back(file);
+        dialogs_->box_answers.push_back(question_answer);
+        c().save_text_button->click();
+    }
+    void load(const std::string& file) {
+        dialogs_->open_paths.push_back(file);
+        c().load_text_button->click();
+    }
+};
+
+TEST_F(CodeLists, CheckedRowsAreSavedWithTheChosenSeparator) {
+    put_rows({"6901234567892", "-6901234567000", "6901234567908", "6901234567915"});
+    save(Answer::kSpace, path("spaced.txt"));
+    save(Answer::kLine, path("lined.txt"), platform::kYes);
+    EXPECT_EQ(read_file(path("spaced.txt")), "6901234567892 6901234567908 6901234567915");
+    EXPECT_EQ(read_file(path("lined.txt")).size(), 43u);
+    EXPECT_EQ(read_file(path("lined.txt")), "6901234567892\r\n6901234567908\r\n6901234567915");
+
+    ASSERT_EQ(dialogs_->boxes.size(), 2u);
+    EXPECT_EQ(dialogs_->boxes[0].text, "写出文件成功！您是否要打开查看？");
+    EXPECT_EQ(dialogs_->boxes[0].style, 36);
+    EXPECT_EQ(dialogs_->boxes[0].caption, "Zorvik:");
+    EXPECT_EQ(desktop_->opened, std::vector<std::string>{path("lined.txt")});
+    ASSERT_EQ(dialogs_->file_requests.size(), 2u);
+    EXPECT_EQ(dialogs_->file_requests[0].filter, "文本文件(TXT)|*.txt");
+    EXPECT_EQ(window_->batch_state().separator.g_separate_by_line, 1);
+    EXPECT_EQ(window_->batch_state().separator.g_separate_by_space, 0);
+}
+
+TEST_F(CodeLists, SeparatorWindowClosedWithoutConfirmingWritesNothing) {
+    put_rows({"6901234567892"});
+    save(Answer::kSpace, path("first.txt"));
+    for (const Answer answer : {Answer::kCancel, Answer::kFrame}) {
+        dialogs_->boxes.clear();
+        dialogs_->file_requests.clear();
+        dialogs_->save_paths.clear();
+        answer_separator(answer);
+        c().save_text_button->click();
+        EXPECT_TRUE(dialogs_->file_requests.empty());
+        EXPECT_TRUE(dialogs_->boxes.empty());
+        EXPECT_EQ(window_->batch_state().separator.g_separate_by_space, 0);
+        EXPECT_EQ(window_->batch_state().separator.g_separate_by_line, 0);
+    }
+}
+
+TEST_F(CodeLists, NothingCheckedOrNoFileChosenWritesNothing) {
+    put_rows({"-6901234567892"});
+    save(Answer::kSpace, path("none.txt"));
+    ASSERT_EQ(dialogs_->boxes.size(), 1u);
+    EXPECT_EQ(dialogs_->boxes[0].text, "没有选择要保存的条码！");
+    EXPECT_EQ(dialogs_->boxes[0].style, 16);
+    EXPECT_FALSE(std::filesystem::exists(path("none.txt")));
+
+    dialogs_->boxes.clear();
+    put_rows({"6901234567892"});
+    answer_separator(Answer::kSpace);
+    c().save_text_button->click(); // the save dialog is cancelled
+    EXPECT_TRUE(dialogs_->boxes.empty());
+    EXPECT_EQ(dialogs_->file_requests.size(), 2u);
+}
+
+// A list that cannot be written is reported, naming the file, and the question does not follow.
+TEST_F(CodeLists, ListThatCannotBeWrittenIsReported) {
+    put_rows({"6901234567892"});
+    const std::string file = path("missing folder/codes.txt");
+    save(Answer::kLine, file, platform::kYes);
+    ASSERT_EQ(dialogs_->boxes.size(), 1u);
+    EXPECT_EQ(dialogs_->boxes[0].style, 16);
+    EXPECT_EQ(dialogs_->boxes[0].caption, "Zorvik:");
+    EXPECT_NE(dialogs_->boxes[0].text.find(file), std::string::npos);
+    EXPECT_TRUE(desktop_->opened.empty());
+}
+
+TEST_F(CodeLists, ReadingTakesTheTypeFromTheFirstCode) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> codes;
+        int type_after; // both type boxes
+        const char* note;
+    };
+    const std::array<Case, 6> cases{{
+        /* 0*/ {"6901234567892 6901234567908",
+                {"6901234567892", "6901234567908"},
+                common::kEan13,
+                "space"},
+        /* 1*/
+        {"6901234567892\r\n6901234567908\r\n",
+         {"6901234567892", "6901234567908"},
+         common::kEan13,
+         "CR LF after each, no empty last row"},
+        /* 2*/ {"69012341\r\n69012358", {"69012341", "69012358"}, common::kEan8, "EAN-8"},
+        /* 3*/ {"036000291452", {"036000291452"}, common::kUpcA, "UPC-A"},
+        /* 4*/ {"6543217  x", {"6543217", "", "x"}, common::kUpcE, "empty and odd pieces kept"},
+        /* 5*/
+        {"6901234567 6901234567892",
+         {"6901234567", "6901234567892"},
+         common::kEan8,
+         "10 characters keep the type"},
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        // EAN-8 selected in both boxes, with the captions and limits of EAN-8.
+        choose(c().batch_type_combo, common::kEan8);
+        const std::string file = path("codes.txt");
+        write_file(file, cases[i].bytes);
+        load(file);
+        const char* type_name = common::kSymbolTypes[cases[i].type_after].name.data();
+        std::vector<Row> expected;
+        for (const std::string& code : cases[i].codes)
+            expected.push_back({code, type_name, true});
+        EXPECT_EQ(rows(), expected) << "row " << i << ": " << cases[i].note;
+        EXPECT_EQ(c().batch_type_combo->currentIndex(), cases[i].type_after) << "row " << i;
+        EXPECT_EQ(c().type_combo->currentIndex(), cases[i].type_after) << "row " << i;
+        EXPECT_EQ(preview().g_symbol_type_name, type_name) << "row " << i;
+        // The selection handlers did not run.
+        EXPECT_EQ(c().start_group->title(), "请输入7个起始条码数字:") << "row " << i;
+        EXPECT_EQ(c().digits_edit->maxLength(), 7) << "row " << i;
+    }
+    EXPECT_TRUE(dialogs_->boxes.empty());
+}
+
+TEST_F(CodeLists, UnreadableOrEmptyFileLeavesTheList) {
+    put_rows({"6901234567892"});
+    write_file(path("empty.txt"), std::string("\0 6901234567908", 15));
+    load(path("empty.txt"));
+    load(path("missing.txt"));
+    c().load_text_button->click(); // cancelled
+    EXPECT_EQ(rows(), (std::vector<Row>{{"6901234567892", "EAN-13", true}}));
+    EXPECT_TRUE(dialogs_->boxes.empty());
+}
+
+} // namespace
+} // namespace generation
