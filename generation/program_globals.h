@@ -15,8 +15,6 @@ namespace generation {
 struct ProgramGlobals {
     std::vector<std::string> g_print_codes;     // full codes queued for printing, one per label
     std::vector<std::string> g_generated_codes; // a batch run between generation and listing
-    std::vector<std::string> g_index_files;     // index files of the open barcode database
-    std::vector<std::string> g_custom_columns;  // custom report columns
     std::unique_ptr<platform::NamedMutex> g_instance_mutex;
     std::string g_message_title; // set by the splash window
 
