@@ -17,14 +17,28 @@ using namespace database;
 
 constexpr int kRecords = 100000;
 
-std::filesystem::path& bench_folder() {
-    static std::filesystem::path folder = [] {
+// A scratch folder for the whole run, removed when the program ends.
+class BenchFolder {
+public:
+    BenchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "database-bench-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        path_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& bench_folder() {
+    static const BenchFolder folder;
+    return folder.path();
 }
 
 std::string code_of(int i) {
@@ -127,20 +141,6 @@ void BM_LoadDatabaseList(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDatabaseList)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(bench_folder(), ignored);
-    return 0;
-}
-namespace {
 void BM_ReadAllRecords(benchmark::State& state) {
     RecordFileEngine engine;
     open_filled_database(engine);
@@ -154,4 +154,5 @@ void BM_ReadAllRecords(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadAllRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace

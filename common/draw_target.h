@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/colour.h"
-#include "common/font_spec.h"
+#include "common/font.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "common/colour.h"
 #include "common/draw_target.h"
-#include "common/font_spec.h"
+#include "common/font.h"
 
 #include <string>
 
