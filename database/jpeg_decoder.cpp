@@ -1,9 +1,12 @@
 #include "database/jpeg_decoder.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
+
+#include <QImageReader>
 
 namespace database {
 namespace {
@@ -19,6 +22,13 @@ struct ErrorManager {
 }
 
 void ignore_message(j_common_ptr) {}
+
+// The same bound the picture reader sets for BMP and PNG files: a header may claim any size.
+bool within_allocation_limit(JDIMENSION width, JDIMENSION height) {
+    const auto limit_mb = static_cast<std::uint64_t>(QImageReader::allocationLimit());
+    const std::uint64_t bytes = std::uint64_t{width} * height * 3;
+    return limit_mb == 0 || bytes <= limit_mb * 1024 * 1024;
+}
 
 } // namespace
 
@@ -46,10 +56,18 @@ bool decode_into(const char* bytes, std::size_t size, QImage& image) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes),
                  static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    if (!within_allocation_limit(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                    QImage::Format_RGB888);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);

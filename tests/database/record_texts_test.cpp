@@ -86,6 +86,13 @@ TEST(ProductPicture, ReadsJpegBmpAndPngAndRefusesOtherBytes) {
                                                       "database" / "fixtures" / "red_16x8.jpg");
     test_support::write_file(scratch / "cut.jpg", whole.substr(0, 40));
     EXPECT_TRUE(read_picture_file(scratch / "cut.jpg").isNull());
+    // A header that claims 20000 x 20000 pixels gives no picture rather than gigabytes.
+    std::string huge = whole;
+    const std::size_t frame = huge.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    huge.replace(frame + 5, 4, "\x4E\x20\x4E\x20");
+    test_support::write_file(scratch / "huge.jpg", huge);
+    EXPECT_TRUE(read_picture_file(scratch / "huge.jpg").isNull());
     test_support::write_file(scratch / "text.jpg", "not a picture");
     EXPECT_TRUE(read_picture_file(scratch / "text.jpg").isNull());
     EXPECT_TRUE(read_picture_file(scratch / "absent.png").isNull());
