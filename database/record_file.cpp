@@ -31,6 +31,26 @@ std::string parameter_list(std::size_t count) {
     return list;
 }
 
+std::string insert_sql(std::size_t count) {
+    return "INSERT INTO records (" + column_list(count) + ") VALUES (" + parameter_list(count) +
+           ")";
+}
+
+// Binds fields 1 to n as parameters 1 to n; a value left out or of another type binds as
+// the field's empty value.
+void bind_row(Statement& statement, const FieldList& fields,
+              const std::vector<FieldValue>& values) {
+    for (std::size_t p = 0; p < fields.size(); ++p) {
+        const FieldValue value = p < values.size() && has_type(values[p], fields[p].type)
+                                     ? values[p]
+                                     : empty_value(fields[p].type);
+        if (const auto* text = std::get_if<std::string>(&value))
+            statement.bind(static_cast<int>(p) + 1, *text);
+        else
+            statement.bind(static_cast<int>(p) + 1, std::int64_t{std::get<bool>(value) ? 1 : 0});
+    }
+}
+
 bool configure_connection(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
     // WAL keeps every committed record whole when the process dies in the middle of a change.
@@ -128,21 +148,55 @@ bool touch_companion(const fs::path& file) {
     return static_cast<bool>(out);
 }
 
+// Puts a closed file in place of the target, whose log files must not outlive it.
+bool rename_over(const fs::path& partial, const fs::path& target) {
+    remove_log_files(target);
+    std::error_code error;
+    fs::rename(partial, target, error);
+    if (error)
+        remove_quietly(partial);
+    return !error;
+}
+
 // Closes the connection so that everything is in the main file, then puts it in place.
 bool move_into_place(Connection db, const fs::path& partial, const fs::path& target) {
     execute(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
-    const bool closed = sqlite3_close(db.release()) == SQLITE_OK;
-    std::error_code error;
-    if (closed) {
-        remove_log_files(target);
-        fs::rename(partial, target, error);
-    }
-    if (!closed || error) {
+    if (sqlite3_close(db.release()) != SQLITE_OK) {
         remove_quietly(partial);
         return false;
     }
+    if (!rename_over(partial, target))
+        return false;
     remove_log_files(partial);
     return touch_companion(target);
+}
+
+// Writes the rows that `next_row` yields into a new file with these fields and password, in
+// one transaction, and puts it in place of the target.
+bool write_record_file(const fs::path& target, const FieldList& fields,
+                       const std::optional<std::string>& password, const RowSource& next_row) {
+    const fs::path partial = partial_file(target);
+    remove_quietly(partial);
+    Connection db = open_connection(partial, true, password);
+    bool ok = db && configure_connection(db.get()) && write_schema(db.get(), fields);
+    if (ok) {
+        Transaction transaction(db.get());
+        Statement insert(db.get(), insert_sql(fields.size()));
+        ok = transaction.begun() && insert.valid();
+        std::vector<FieldValue> row;
+        while (ok && next_row(row)) {
+            insert.reset();
+            bind_row(insert, fields, row);
+            ok = insert.run();
+        }
+        ok = ok && transaction.commit();
+    }
+    if (!ok) {
+        db.reset();
+        remove_quietly(partial);
+        return false;
+    }
+    return move_into_place(std::move(db), partial, target);
 }
 
 } // namespace
@@ -158,15 +212,8 @@ bool RecordFile::create(const fs::path& file, const FieldList& fields,
     std::error_code error;
     if (!valid_field_list(fields) || fs::exists(file, error))
         return false;
-    const fs::path partial = partial_file(file);
-    remove_quietly(partial);
-    Connection db = open_connection(partial, true, password);
-    if (!db || !configure_connection(db.get()) || !write_schema(db.get(), fields)) {
-        db.reset();
-        remove_quietly(partial);
-        return false;
-    }
-    return move_into_place(std::move(db), partial, file);
+    return write_record_file(file, fields, password,
+                             [](std::vector<FieldValue>&) { return false; });
 }
 
 std::unique_ptr<RecordFile> RecordFile::open(const fs::path& file,
@@ -233,8 +280,7 @@ bool RecordFile::prepare_statements() {
         Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
     scan_from_ =
         Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
-    insert_ = Statement(db_.get(), "INSERT INTO records (" + columns + ") VALUES (" +
-                                       parameter_list(fields_.size()) + ")");
+    insert_ = Statement(db_.get(), insert_sql(fields_.size()));
     update_ =
         Statement(db_.get(), "UPDATE records SET " + assignments + " WHERE id = " + id_parameter);
     mark_deleted_ = Statement(db_.get(), "UPDATE records SET deleted = 1 WHERE id = ?1");
@@ -326,18 +372,6 @@ std::vector<FieldValue> RecordFile::values_from(const Statement& statement,
     return values;
 }
 
-void RecordFile::bind_values(Statement& statement, const std::vector<FieldValue>& values) const {
-    for (std::size_t p = 0; p < fields_.size(); ++p) {
-        const FieldValue value = p < values.size() && has_type(values[p], fields_[p].type)
-                                     ? values[p]
-                                     : empty_value(fields_[p].type);
-        if (const auto* text = std::get_if<std::string>(&value))
-            statement.bind(static_cast<int>(p) + 1, *text);
-        else
-            statement.bind(static_cast<int>(p) + 1, std::int64_t{std::get<bool>(value) ? 1 : 0});
-    }
-}
-
 // Records read in file order come from one running statement, so each costs a step rather
 // than a search from the top of the table.
 const std::vector<FieldValue>* RecordFile::current_values() {
@@ -406,46 +440,20 @@ bool RecordFile::find(const RecordPredicate& predicate) {
     return false;
 }
 
-bool RecordFile::write_new_file(const fs::path& target,
-                                const std::function<bool(std::vector<FieldValue>&)>& next_row) {
-    const fs::path partial = partial_file(target);
-    remove_quietly(partial);
-    Connection db = open_connection(partial, true, password_);
-    bool ok = db && configure_connection(db.get()) && write_schema(db.get(), fields_);
-    if (ok) {
-        Transaction transaction(db.get());
-        Statement insert(db.get(), "INSERT INTO records (" + column_list(fields_.size()) +
-                                       ") VALUES (" + parameter_list(fields_.size()) + ")");
-        ok = transaction.begun() && insert.valid();
-        std::vector<FieldValue> row;
-        while (ok && next_row(row)) {
-            insert.reset();
-            bind_values(insert, row);
-            ok = insert.run();
-        }
-        ok = ok && transaction.commit();
-    }
-    if (!ok) {
-        db.reset();
-        remove_quietly(partial);
-        return false;
-    }
-    return move_into_place(std::move(db), partial, target);
-}
-
 bool RecordFile::copy_records(const fs::path& target, const RecordPredicate& predicate) {
     const auto start = current_id();
     scan_from_.reset().bind(1, start.value_or(ids_.empty() ? 0 : ids_.back() + 1));
-    const bool ok = write_new_file(target, [&](std::vector<FieldValue>& row) {
-        while (scan_from_.step() == SQLITE_ROW) {
-            Record record(&fields_, values_from(scan_from_, 1));
-            if (predicate(record)) {
-                row = record.values();
-                return true;
+    const bool ok =
+        write_record_file(target, fields_, password_, [&](std::vector<FieldValue>& row) {
+            while (scan_from_.step() == SQLITE_ROW) {
+                Record record(&fields_, values_from(scan_from_, 1));
+                if (predicate(record)) {
+                    row = record.values();
+                    return true;
+                }
             }
-        }
-        return false;
-    });
+            return false;
+        });
     scan_from_.reset();
     return ok;
 }
@@ -459,7 +467,7 @@ bool RecordFile::sort(const fs::path& target, int field, bool ascending) {
                                      kGbkCollation + (ascending ? " ASC" : " DESC") + ", id ASC");
     if (!ordered.valid())
         return false;
-    return write_new_file(target, [&](std::vector<FieldValue>& row) {
+    return write_record_file(target, fields_, password_, [&](std::vector<FieldValue>& row) {
         if (ordered.step() != SQLITE_ROW)
             return false;
         row = values_from(ordered, 0);
@@ -475,7 +483,7 @@ bool RecordFile::add_record(const std::vector<FieldValue>& values) {
         if (!has_type(values[p], fields_[p].type))
             return false;
     insert_.reset();
-    bind_values(insert_, values);
+    bind_row(insert_, fields_, values);
     if (!insert_.run())
         return false;
     ids_.push_back(sqlite3_last_insert_rowid(db_.get()));
@@ -497,7 +505,7 @@ bool RecordFile::modify(const std::map<int, FieldValue>& values) {
     }
     stop_read_ahead();
     update_.reset();
-    bind_values(update_, merged);
+    bind_row(update_, fields_, merged);
     update_.bind(static_cast<int>(fields_.size()) + 1, *current_id());
     if (!update_.run())
         return false;
@@ -573,17 +581,14 @@ bool RecordFile::replace_file(const fs::path& partial, const std::optional<std::
     const std::string index_name =
         current_index_ >= 0 ? indexes_[static_cast<std::size_t>(current_index_)].name : "";
     disconnect();
-    std::error_code error;
-    fs::rename(partial, file_, error);
-    if (error)
-        remove_quietly(partial);
-    else
+    const bool replaced = rename_over(partial, file_);
+    if (replaced)
         password_ = password;
     if (!connect())
         return false;
     go_to(position);
     set_current_index(index_name);
-    return !error;
+    return replaced;
 }
 
 } // namespace database

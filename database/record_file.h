@@ -19,6 +19,8 @@
 namespace database {
 
 using RecordPredicate = std::function<bool(const Record&)>;
+// Yields the next row to write into `row`; false when there is none.
+using RowSource = std::function<bool(std::vector<FieldValue>& row)>;
 
 class RecordFile {
 public:
@@ -75,11 +77,7 @@ private:
     const std::vector<FieldValue>* current_values();
     void stop_read_ahead();
     std::vector<FieldValue> values_from(const Statement& statement, int first_column) const;
-    void bind_values(Statement& statement, const std::vector<FieldValue>& values) const;
     void position_on(std::int64_t id);
-    // Writes the rows that `next_row` yields into a new file with the same fields and password.
-    bool write_new_file(const std::filesystem::path& target,
-                        const std::function<bool(std::vector<FieldValue>&)>& next_row);
 
     std::filesystem::path file_;
     std::optional<std::string> password_;
