@@ -238,20 +238,22 @@ bool RecordFile::connect() {
     std::error_code error;
     if (!fs::is_regular_file(file_, error))
         return false;
-    // Nothing is written before the file proved to be a record file under this key.
+    // Nothing is written (journal mode, indexes) before the file proved to be a record file
+    // under this key and every index file proved usable.
     if (fs::file_size(file_, error) == 0 || error)
         return false;
     db_ = open_connection(file_, false, password_);
     if (!db_ || !readable_and_whole(db_.get()))
         return false;
     auto fields = read_field_list(db_.get());
-    if (!fields || !configure_connection(db_.get()))
+    if (!fields)
         return false;
     fields_ = std::move(*fields);
-    if (!prepare_statements() || !load_ids())
+    const auto keys = index_keys();
+    if (!keys || !prepare_statements() || !load_ids() || !configure_connection(db_.get()))
         return false;
-    for (const fs::path& index_file : index_files_)
-        if (!open_index(index_file))
+    for (const auto& [name, field] : *keys)
+        if (!open_index(name, field))
             return false;
     current_index_ = indexes_.empty() ? -1 : 0;
     return true;
@@ -299,14 +301,20 @@ bool RecordFile::load_ids() {
     return rc == SQLITE_DONE;
 }
 
-bool RecordFile::open_index(const fs::path& index_file) {
-    const auto index = read_index_file(index_file);
-    if (!index)
-        return false;
-    const auto field = field_position(fields_, index->key_field);
-    if (!field)
-        return false;
-    const std::string name = column(*field);
+std::optional<std::vector<std::pair<std::string, int>>> RecordFile::index_keys() const {
+    std::vector<std::pair<std::string, int>> keys;
+    for (const fs::path& index_file : index_files_) {
+        const auto index = read_index_file(index_file);
+        const auto field = index ? field_position(fields_, index->key_field) : std::nullopt;
+        if (!field)
+            return std::nullopt;
+        keys.emplace_back(index->index_name, *field);
+    }
+    return keys;
+}
+
+bool RecordFile::open_index(const std::string& index_name, int field) {
+    const std::string name = column(field);
     const std::string create =
         "CREATE INDEX IF NOT EXISTS index_" + name + " ON records (" + name + ")";
     if (!execute(db_.get(), create.c_str()))
@@ -315,7 +323,7 @@ bool RecordFile::open_index(const fs::path& index_file) {
                      "SELECT id FROM records WHERE " + name + " = ?1 ORDER BY id LIMIT 1");
     if (!lookup.valid())
         return false;
-    indexes_.push_back({index->index_name, *field, std::move(lookup)});
+    indexes_.push_back({index_name, field, std::move(lookup)});
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One open record file: an SQLCipher database holding the field list and the records in file
@@ -70,7 +71,9 @@ private:
     void disconnect();
     bool prepare_statements();
     bool load_ids();
-    bool open_index(const std::filesystem::path& index_file);
+    // Index name and key field of each index file; nullopt when one is unusable.
+    std::optional<std::vector<std::pair<std::string, int>>> index_keys() const;
+    bool open_index(const std::string& index_name, int field);
     bool replace_file(const std::filesystem::path& partial,
                       const std::optional<std::string>& password);
     std::optional<std::int64_t> current_id() const;

@@ -263,6 +263,11 @@ TEST_F(RecordFileEngineTest, RefusesWrongPasswordsAndDamagedFilesWithoutTouching
     for (int i = 0; i < 200; ++i)
         add("name" + std::to_string(i), std::to_string(1000000 + i));
     engine_.close_all();
+    {
+        // Out of write-ahead mode, the file shows any write of a refused open.
+        Connection db = open_connection(file_, false, std::string(kPassword));
+        ASSERT_TRUE(db && execute(db.get(), "PRAGMA journal_mode = DELETE"));
+    }
     const std::string intact = read_file(file_);
     ASSERT_GT(intact.size(), 8192u);
 
