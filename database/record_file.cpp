@@ -278,10 +278,11 @@ bool RecordFile::prepare_statements() {
         assignments +=
             (p > 1 ? ", " : "") + column(static_cast<int>(p)) + " = ?" + std::to_string(p);
     const std::string id_parameter = "?" + std::to_string(fields_.size() + 1);
-    read_ahead_ =
-        Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
-    scan_from_ =
-        Statement(db_.get(), "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id");
+    // Reads of the current record and scans by find and copy each keep their own place.
+    const std::string from_id =
+        "SELECT id, " + columns + " FROM records WHERE id >= ?1 ORDER BY id";
+    read_ahead_ = Statement(db_.get(), from_id);
+    scan_from_ = Statement(db_.get(), from_id);
     insert_ = Statement(db_.get(), insert_sql(fields_.size()));
     update_ =
         Statement(db_.get(), "UPDATE records SET " + assignments + " WHERE id = " + id_parameter);
