@@ -6,7 +6,6 @@ namespace generation {
 namespace {
 constexpr double kLowestMillimetres = 8;
 constexpr double kHighestMillimetres = 50;
-constexpr double kTolerance = 1e-7;
 } // namespace
 
 std::string bar_height_text(int hundredths) {
@@ -23,7 +22,7 @@ std::string bar_height_text(int hundredths) {
 
 std::optional<int> bar_height_from_text(std::string_view millimetres) {
     const double h = leading_number(millimetres);
-    if (h < kLowestMillimetres - kTolerance || h > kHighestMillimetres + kTolerance)
+    if (h < kLowestMillimetres - kNumberTolerance || h > kHighestMillimetres + kNumberTolerance)
         return std::nullopt;
     return static_cast<int>(h * 100);
 }

@@ -11,8 +11,6 @@
 namespace generation {
 namespace {
 
-constexpr double kTolerance = 1e-7;
-
 long long serial_value(std::string_view code, int n) {
     return static_cast<long long>(leading_number(code.substr(code.size() - n)));
 }
@@ -39,7 +37,7 @@ std::optional<std::string> increment_serial_part(std::string_view code, int n) {
 
 std::optional<std::string> decrement_serial_part(std::string_view code, int n) {
     const long long value = serial_value(code, n);
-    if (value < 1 - kTolerance)
+    if (value < 1 - kNumberTolerance)
         return std::nullopt;
     return with_serial(code, n, value - 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/events.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -26,18 +27,6 @@ QString type_name_of(int type) {
 void tell(const std::string& text, int style) {
     platform::dialogs().message_box(text, globals().g_message_title, style);
 }
-
-// Keeps one run whole: a second "生成" while the first processes window events does nothing.
-class RunGuard {
-public:
-    explicit RunGuard(bool& running) : running_(running) { running_ = true; }
-    ~RunGuard() { running_ = false; }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-
-private:
-    bool& running_;
-};
 
 } // namespace
 
@@ -77,7 +66,9 @@ void MainWindow::on_main_batch_generate_clicked() {
         return;
     }
     {
-        const RunGuard guard(batch_.generation_running);
+        // Keeps one run whole: a second "生成" while the first processes window events does
+        // nothing.
+        const QScopedValueRollback running(batch_.generation_running, true);
         generate_batch_codes();
     }
     QApplication::restoreOverrideCursor();

@@ -1,6 +1,5 @@
 #include "generation/main_window.h"
 
-#include "generation/program_globals.h"
 #include "generation/single_instance.h"
 #include "generation/splash_window.h"
 #include "generation/status_texts.h"

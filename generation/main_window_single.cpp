@@ -11,10 +11,6 @@
 namespace generation {
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 void warn(const std::string& text) {
     platform::dialogs().message_box(text, "Zorvik:", platform::kWarning);
 }
@@ -51,7 +47,8 @@ void MainWindow::on_main_digits_changed() {
 void MainWindow::on_main_magnification_selected() {
     preview_.g_custom_bar_height = 0;
     const int item = c_.magnification_combo->currentIndex();
-    c_.bar_height_edit->setText(q(bar_height_text(c_.magnification_combo->itemData(item).toInt())));
+    c_.bar_height_edit->setText(
+        QString::fromStdString(bar_height_text(c_.magnification_combo->itemData(item).toInt())));
     redraw_when_drawn();
 }
 

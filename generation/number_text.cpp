@@ -1,17 +1,18 @@
 #include "generation/number_text.h"
 
-#include <cstdlib>
-#include <string>
+#include <charconv>
 
 namespace generation {
 
+// from_chars reads the decimal point the same under every locale, as the boxes write it.
 double leading_number(std::string_view text) {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string_view::npos)
         return 0;
-    const std::size_t start = i;
+    bool negative = false;
     if (text[i] == '+' || text[i] == '-')
-        ++i;
+        negative = text[i++] == '-';
+    const std::size_t start = i;
     auto skip_digits = [&] {
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
             ++i;
@@ -21,8 +22,9 @@ double leading_number(std::string_view text) {
         ++i;
         skip_digits();
     }
-    const std::string number(text.substr(start, i - start));
-    return std::strtod(number.c_str(), nullptr);
+    double value = 0;
+    std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+    return negative ? -value : value;
 }
 
 } // namespace generation

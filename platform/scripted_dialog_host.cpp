@@ -1,5 +1,7 @@
 #include "platform/scripted_dialog_host.h"
 
+#include <fstream>
+
 namespace platform {
 namespace {
 
@@ -62,12 +64,6 @@ ScopedScriptedDialogs::ScopedScriptedDialogs() {
 ScopedScriptedDialogs::~ScopedScriptedDialogs() {
     set_dialog_host(std::move(previous_));
 }
-
-} // namespace platform
-
-#include <fstream>
-
-namespace platform {
 
 int LoggingDialogHost::message_box(const std::string& text, const std::string& caption, int style) {
     std::ofstream(log_path_, std::ios::app) << caption << '|' << style << '|' << text << '\n';
