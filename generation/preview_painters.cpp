@@ -1,6 +1,7 @@
 #include "generation/preview_painters.h"
 
 #include "common/symbol_type.h"
+#include "generation/truncated.h"
 #include "platform/internal_failure.h"
 
 #include <initializer_list>
@@ -8,10 +9,6 @@
 
 namespace generation {
 namespace {
-
-int truncated(double value) {
-    return static_cast<int>(value);
-}
 
 double module_edge(const PreviewLayout& layout, int module) {
     return layout.g_cursor_x + module * static_cast<double>(layout.g_module_width);
