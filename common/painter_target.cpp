@@ -9,8 +9,6 @@
 namespace common {
 namespace {
 
-constexpr double kHundredthsPerInch = 2540.0;
-
 Qt::PenStyle to_qt(PenStyle style) {
     switch (style) {
     case PenStyle::kDash:
@@ -35,21 +33,21 @@ QColor to_qcolor(Colour colour) {
 }
 
 double PainterTarget::to_pixels_x(double hundredths) {
-    return hundredths * painter().device()->logicalDpiX() / kHundredthsPerInch;
+    return hundredths_to_pixels(hundredths, painter().device()->logicalDpiX());
 }
 
 double PainterTarget::to_pixels_y(double hundredths) {
-    return hundredths * painter().device()->logicalDpiY() / kHundredthsPerInch;
+    return hundredths_to_pixels(hundredths, painter().device()->logicalDpiY());
 }
 
 int PainterTarget::to_hundredths_x(double pixels) {
     return static_cast<int>(
-        std::lround(pixels * kHundredthsPerInch / painter().device()->logicalDpiX()));
+        std::lround(pixels_to_hundredths(pixels, painter().device()->logicalDpiX())));
 }
 
 int PainterTarget::to_hundredths_y(double pixels) {
     return static_cast<int>(
-        std::lround(pixels * kHundredthsPerInch / painter().device()->logicalDpiY()));
+        std::lround(pixels_to_hundredths(pixels, painter().device()->logicalDpiY())));
 }
 
 QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {

@@ -16,6 +16,15 @@
 
 namespace common {
 
+// Device pixels of a length in hundredths of a millimetre at a resolution in dots per inch, and
+// back; the canvases size their pictures with the same conversion the targets draw with.
+inline double hundredths_to_pixels(double hundredths, double dpi) {
+    return hundredths * dpi / 2540.0;
+}
+inline double pixels_to_hundredths(double pixels, double dpi) {
+    return pixels * 2540.0 / dpi;
+}
+
 class PainterTarget : public DrawTarget {
 public:
     void fill_rect(int left, int top, int right, int bottom) override;

@@ -21,6 +21,14 @@ std::vector<DrawCall> RecordingTarget::calls_of(DrawKind kind) const {
     return result;
 }
 
+std::vector<DrawCall> RecordingTarget::texts_of(const std::string& text) const {
+    std::vector<DrawCall> result;
+    for (const DrawCall& call : calls)
+        if (call.kind == DrawKind::kText && call.text == text)
+            result.push_back(call);
+    return result;
+}
+
 void RecordingTarget::record(DrawKind kind, int x1, int y1, int x2, int y2, std::string text) {
     calls.push_back({kind, x1, y1, x2, y2, 0, 0, std::move(text), state()});
 }

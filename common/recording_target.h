@@ -31,6 +31,8 @@ public:
     static TextExtent fixed_metrics(const std::string& text, const DrawState& state);
 
     std::vector<DrawCall> calls_of(DrawKind kind) const;
+    // The texts written with exactly this content, in order.
+    std::vector<DrawCall> texts_of(const std::string& text) const;
 
     void fill_rect(int left, int top, int right, int bottom) override;
     void rectangle(int left, int top, int right, int bottom) override;

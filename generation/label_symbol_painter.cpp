@@ -1,13 +1,8 @@
 #include "generation/label_symbol_painter.h"
 
+#include "generation/truncated.h"
+
 namespace generation {
-namespace {
-
-int truncated(double value) {
-    return static_cast<int>(value);
-}
-
-} // namespace
 
 LabelSymbolPainter::Turn LabelSymbolPainter::turn() const {
     switch (s_.angle) {

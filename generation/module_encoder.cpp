@@ -8,20 +8,6 @@
 namespace generation {
 namespace {
 
-// GB 12904-2003 table of the number sets A, B and C (ISO/IEC 15420 table 1).
-static const std::array<std::array<const char*, 3>, 10> kDigitPatterns{{
-    {"0001101", "0100111", "1110010"},
-    {"0011001", "0110011", "1100110"},
-    {"0010011", "0011011", "1101100"},
-    {"0111101", "0100001", "1000010"},
-    {"0100011", "0011101", "1011100"},
-    {"0110001", "0111001", "1001110"},
-    {"0101111", "0000101", "1010000"},
-    {"0111011", "0010001", "1000100"},
-    {"0110111", "0001001", "1001000"},
-    {"0001011", "0010111", "1110100"},
-}};
-
 // GB 12904-2003 table of the left-half number sets by the leading digit (ISO/IEC 15420
 // table 2).
 static const std::array<const char*, 10> kEan13Parity{"AAAAAA", "AABABB", "AABBAB", "AABBBA",
@@ -38,7 +24,7 @@ const char* const kUpcEEndGuard = "010101";
 std::string digit_pattern(int digit, int set) {
     if (set < kSetA || set > kSetC)
         platform::internal_failure(platform::kIndexOutOfRange, "数字符集号越界");
-    return kDigitPatterns[digit][set - 1];
+    return std::string(number_set_pattern(digit, set));
 }
 
 // A position past the end and a byte that is not a digit count as 0.

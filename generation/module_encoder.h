@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generation/number_sets.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,6 @@
 // computed or checked, and a short code counts as padded with zeros.
 
 namespace generation {
-
-// Number sets of the digit patterns.
-enum DigitSet : int { kSetA = 1, kSetB = 2, kSetC = 3 };
 
 // The module string for a full code of type 0 to 3; the empty text for any other type.
 std::string encode_symbol_modules(int type, std::string_view code);

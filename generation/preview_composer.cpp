@@ -4,6 +4,7 @@
 #include "common/symbol_type.h"
 #include "generation/bmp_file.h"
 #include "generation/preview_symbol.h"
+#include "generation/truncated.h"
 #include "platform/dialogs.h"
 #include "platform/internal_failure.h"
 
@@ -30,10 +31,6 @@ int checked_index(const QComboBox* combo, int count) {
     if (index < 0 || index >= count)
         platform::internal_failure(platform::kIndexOutOfRange, "下标越界");
     return index;
-}
-
-int truncated(double value) {
-    return static_cast<int>(value);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/preview_tables.h"
 #include "common/symbol_type.h"
 #include "generation/preview_painters.h"
+#include "generation/truncated.h"
 #include "platform/internal_failure.h"
 
 #include <charconv>
@@ -191,7 +192,7 @@ private:
     }
 
     void write(double x, double y, const std::string& text) {
-        target_.write_text(static_cast<int>(x), static_cast<int>(y), text);
+        target_.write_text(truncated(x), truncated(y), text);
     }
 
     common::DrawTarget& target_;

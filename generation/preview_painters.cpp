@@ -1,6 +1,7 @@
 #include "generation/preview_painters.h"
 
 #include "common/symbol_type.h"
+#include "generation/truncated.h"
 #include "platform/internal_failure.h"
 
 #include <initializer_list>
@@ -8,20 +9,6 @@
 
 namespace generation {
 namespace {
-
-// Number sets A, B and C of GB 12904-2003, by digit value; '1' is a bar module.
-constexpr std::array<std::array<std::string_view, 10>, 3> kNumberSetPatterns{{
-    {"0001101", "0011001", "0010011", "0111101", "0100011", "0110001", "0101111", "0111011",
-     "0110111", "0001011"},
-    {"0100111", "0110011", "0011011", "0100001", "0011101", "0111001", "0000101", "0010001",
-     "0001001", "0010111"},
-    {"1110010", "1100110", "1101100", "1000010", "1011100", "1001110", "1010000", "1000100",
-     "1001000", "1110100"},
-}};
-
-int truncated(double value) {
-    return static_cast<int>(value);
-}
 
 double module_edge(const PreviewLayout& layout, int module) {
     return layout.g_cursor_x + module * static_cast<double>(layout.g_module_width);
@@ -64,7 +51,7 @@ double bar_width_change(int digit, int number_set, float correction) {
 void paint_digit(const PreviewPaint& paint, int digit, int number_set) {
     if (number_set < kSetA || number_set > kSetC)
         platform::internal_failure(platform::kIndexOutOfRange, "下标越界");
-    const std::string_view pattern = kNumberSetPatterns[number_set - 1][digit];
+    const std::string_view pattern = number_set_pattern(digit, number_set);
     const int height = character_bar_height(paint.layout);
     const double change = bar_width_change(digit, number_set, paint.layout.g_width_correction);
     // Sets A and B move the left edge of each bar, set C the right edge.

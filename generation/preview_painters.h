@@ -2,6 +2,7 @@
 
 #include "common/colour.h"
 #include "common/draw_target.h"
+#include "generation/number_sets.h"
 #include "generation/preview_layout.h"
 
 #include <array>
@@ -18,9 +19,6 @@ struct PreviewPaint {
     const PreviewLayout& layout;
     common::Colour bar_colour;
 };
-
-// Number sets as the digit painters take them.
-enum NumberSet : int { kSetA = 1, kSetB = 2, kSetC = 3 };
 
 void draw_preview_start_guard(const PreviewPaint& paint);
 void draw_preview_centre_guard(const PreviewPaint& paint);

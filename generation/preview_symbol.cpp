@@ -2,6 +2,7 @@
 
 #include "common/preview_tables.h"
 #include "common/symbol_type.h"
+#include "generation/truncated.h"
 
 #include <array>
 #include <cmath>
@@ -22,10 +23,6 @@ constexpr std::array<Layout, 4> kLayouts{draw_preview_ean13, draw_preview_ean8, 
 // a div b: the quotient truncated toward zero.
 double quotient(double a, double b) {
     return std::trunc(a / b);
-}
-
-int truncated(double value) {
-    return static_cast<int>(value);
 }
 
 struct Frame {

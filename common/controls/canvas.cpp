@@ -9,7 +9,6 @@
 
 namespace common {
 namespace {
-constexpr double kHundredthsPerInch = 2540.0;
 constexpr double kInchesPerMetre = 39.37007874015748;
 
 QScreen* screen() {
@@ -95,11 +94,11 @@ void Canvas::copy_from(const QImage& source, const QRect& source_pixels) {
 }
 
 int Canvas::to_pixels_x(int hundredths) const {
-    return static_cast<int>(std::lround(hundredths * dpi_x_ / kHundredthsPerInch));
+    return static_cast<int>(std::lround(hundredths_to_pixels(hundredths, dpi_x_)));
 }
 
 int Canvas::to_pixels_y(int hundredths) const {
-    return static_cast<int>(std::lround(hundredths * dpi_y_ / kHundredthsPerInch));
+    return static_cast<int>(std::lround(hundredths_to_pixels(hundredths, dpi_y_)));
 }
 
 QRect Canvas::pixel_rect(int left, int top, int right, int bottom) const {
@@ -108,11 +107,11 @@ QRect Canvas::pixel_rect(int left, int top, int right, int bottom) const {
 }
 
 int Canvas::client_width_hundredths() const {
-    return static_cast<int>(std::lround(width() * pixel_ratio_ * kHundredthsPerInch / dpi_x_));
+    return static_cast<int>(std::lround(pixels_to_hundredths(width() * pixel_ratio_, dpi_x_)));
 }
 
 int Canvas::client_height_hundredths() const {
-    return static_cast<int>(std::lround(height() * pixel_ratio_ * kHundredthsPerInch / dpi_y_));
+    return static_cast<int>(std::lround(pixels_to_hundredths(height() * pixel_ratio_, dpi_y_)));
 }
 
 void Canvas::paintEvent(QPaintEvent*) {

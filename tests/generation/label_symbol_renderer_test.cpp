@@ -44,13 +44,7 @@ struct Drawn {
     RecordingTarget target;
     std::vector<DrawCall> fills() const { return target.calls_of(DrawKind::kFillRect); }
     std::vector<DrawCall> texts() const { return target.calls_of(DrawKind::kText); }
-    std::vector<DrawCall> texts_of(const std::string& text) const {
-        std::vector<DrawCall> found;
-        for (const DrawCall& call : texts())
-            if (call.text == text)
-                found.push_back(call);
-        return found;
-    }
+    std::vector<DrawCall> texts_of(const std::string& text) const { return target.texts_of(text); }
 };
 
 Drawn draw_on(SymbolTarget which, const Element& e) {

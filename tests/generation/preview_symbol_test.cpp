@@ -29,9 +29,9 @@ protected:
     double frame_width() const { return layout.g_frame_right - layout.g_frame_left; }
     double frame_height() const { return layout.g_frame_bottom - layout.g_frame_top; }
     common::DrawCall text_call(const std::string& text) const {
-        for (const common::DrawCall& call : target.calls_of(common::DrawKind::kText))
-            if (call.text == text)
-                return call;
+        const std::vector<common::DrawCall> found = target.texts_of(text);
+        if (!found.empty())
+            return found.front();
         ADD_FAILURE() << "no text " << text;
         return {};
     }
