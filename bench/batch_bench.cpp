@@ -32,7 +32,7 @@ BENCHMARK(generate_and_list_100000_codes)->Unit(benchmark::kMillisecond)->UseRea
 // "打乱顺序" on a run of 100,000 codes: 33,333 moves.
 void shuffle_100000_codes(benchmark::State& state) {
     std::vector<std::string> run;
-    generation::generate_code_run({.type = common::kEan13,
+    generation::generate_code_run({.type = symbols::kEan13,
                                    .start_digits = "690123400000",
                                    .count = 100000,
                                    .mode = generation::BatchMode::kIncreasing},

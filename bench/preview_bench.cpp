@@ -1,6 +1,6 @@
-#include "common/symbol_type.h"
-#include "generation/check_digit.h"
 #include "generation/main_window.h"
+#include "symbols/check_digit.h"
+#include "symbols/symbol_type.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +19,12 @@ void compose_preview(benchmark::State& state) {
     c.magnification_combo->setCurrentIndex(3); // 1.00
     c.digits_edit->setText(kDigits[type]);
     c.check_digit_label->setText(
-        QString::number(generation::compute_check_digit_for_type(type, kDigits[type])));
+        QString::number(symbols::compute_check_digit_for_type(type, kDigits[type])));
     for (auto _ : state) {
         window.compose_preview();
         benchmark::DoNotOptimize(window.preview_layout().g_preview_picture.data());
     }
-    state.SetLabel(std::string(common::kSymbolTypes[type].name));
+    state.SetLabel(std::string(symbols::kSymbolTypes[type].name));
     state.counters["bmp_bytes"] =
         static_cast<double>(window.preview_layout().g_preview_picture.size());
 }

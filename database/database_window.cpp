@@ -1,11 +1,11 @@
 #include "database/database_window.h"
 
 #include "common/form_loader.h"
-#include "common/symbol_type.h"
 #include "database/barcode_database.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
+#include "symbols/symbol_type.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -117,9 +117,9 @@ void DatabaseWindow::on_database_minimise_clicked() {
 void DatabaseWindow::on_database_type_selected() {
     c_.code_edit->clear();
     const int type = c_.type_combo->currentIndex();
-    if (common::is_symbol_type(type))
+    if (symbols::is_symbol_type(type))
         c_.code_edit->setMaxLength(
-            common::kSymbolTypes[static_cast<std::size_t>(type)].full_length);
+            symbols::kSymbolTypes[static_cast<std::size_t>(type)].full_length);
 }
 
 void DatabaseWindow::on_database_list_right_clicked() {

@@ -1,6 +1,6 @@
 #include "generation/bar_height.h"
 
-#include "generation/number_text.h"
+#include "common/number_text.h"
 
 namespace generation {
 namespace {
@@ -21,8 +21,9 @@ std::string bar_height_text(int hundredths) {
 }
 
 std::optional<int> bar_height_from_text(std::string_view millimetres) {
-    const double h = leading_number(millimetres);
-    if (h < kLowestMillimetres - kNumberTolerance || h > kHighestMillimetres + kNumberTolerance)
+    const double h = common::leading_number(millimetres);
+    if (h < kLowestMillimetres - common::kNumberTolerance ||
+        h > kHighestMillimetres + common::kNumberTolerance)
         return std::nullopt;
     return static_cast<int>(h * 100);
 }

@@ -1,7 +1,7 @@
 #include "generation/batch_codes.h"
 
-#include "generation/check_digit.h"
-#include "generation/number_text.h"
+#include "common/number_text.h"
+#include "symbols/check_digit.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +12,7 @@ namespace generation {
 namespace {
 
 long long serial_value(std::string_view code, int n) {
-    return static_cast<long long>(leading_number(code.substr(code.size() - n)));
+    return static_cast<long long>(common::leading_number(code.substr(code.size() - n)));
 }
 
 std::string with_serial(std::string_view code, int n, long long value) {
@@ -37,7 +37,7 @@ std::optional<std::string> increment_serial_part(std::string_view code, int n) {
 
 std::optional<std::string> decrement_serial_part(std::string_view code, int n) {
     const long long value = serial_value(code, n);
-    if (value < 1 - kNumberTolerance)
+    if (value < 1 - common::kNumberTolerance)
         return std::nullopt;
     return with_serial(code, n, value - 1);
 }
@@ -48,8 +48,8 @@ RunEnd generate_code_run(const BatchRequest& request, std::vector<std::string>& 
     std::string digits = request.start_digits;
     for (long long i = 1; i <= request.count; ++i) {
         before_each_code();
-        codes.push_back(digits +
-                        std::to_string(compute_check_digit_for_type(request.type, digits)));
+        codes.push_back(
+            digits + std::to_string(symbols::compute_check_digit_for_type(request.type, digits)));
         if (request.mode == BatchMode::kCopy || i == request.count)
             continue;
         std::optional<std::string> next = next_data_digits(request.mode, digits, width);

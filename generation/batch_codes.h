@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/symbol_type.h"
+#include "symbols/symbol_type.h"
 
 #include <array>
 #include <cstddef>
@@ -28,7 +28,7 @@ std::optional<std::string> increment_serial_part(std::string_view code, int n);
 std::optional<std::string> decrement_serial_part(std::string_view code, int n);
 
 struct BatchRequest {
-    common::SymbolType type = common::kEan13;
+    symbols::SymbolType type = symbols::kEan13;
     std::string start_digits; // data digits of the first code
     long long count = 0;      // 0 or less generates nothing
     BatchMode mode = BatchMode::kIncreasing;

@@ -1,8 +1,8 @@
 #include "generation/main_window.h"
 
 #include "common/form_loader.h"
-#include "common/magnification.h"
 #include "resources/stored_files.h"
+#include "symbols/magnification.h"
 
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
@@ -30,8 +30,8 @@ MainWindow::MainWindow(QWidget* parent)
 
 // What the window definition cannot say: item values, input filters, column widths, icons.
 void MainWindow::prepare_controls() {
-    for (int i = 0; i < common::kMagnificationCount; ++i)
-        c_.magnification_combo->setItemData(i, common::kDefaultBarHeights[i]);
+    for (int i = 0; i < symbols::kMagnificationCount; ++i)
+        c_.magnification_combo->setItemData(i, symbols::kDefaultBarHeights[i]);
     accept_only(c_.digits_edit, "[0-9]*");
     accept_only(c_.start_edit, "[0-9]*");
     accept_only(c_.count_edit, "[0-9]*");

@@ -3,8 +3,8 @@
 #include "generation/batch_page_state.h"
 #include "generation/code_list_text.h"
 #include "generation/main_window_controls.h"
-#include "generation/preview_layout.h"
-#include "generation/preview_symbol.h"
+#include "symbols/preview_layout.h"
+#include "symbols/preview_symbol.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     MainControls& controls() { return c_; }
-    PreviewLayout& preview_layout() { return preview_; }
+    symbols::PreviewLayout& preview_layout() { return preview_; }
 
     // Symbol preview (preview_composer.cpp)
     void compose_preview();
@@ -85,12 +85,12 @@ private:
 
     // Symbol preview (preview_composer.cpp)
     void connect_preview_handlers();
-    PreviewSettings read_preview_settings() const;
+    symbols::PreviewSettings read_preview_settings() const;
     void keep_framed_picture();
 
     QWidget* form_;
     MainControls c_;
-    PreviewLayout preview_;
+    symbols::PreviewLayout preview_;
     BatchPageState batch_;
 };
 

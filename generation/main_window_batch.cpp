@@ -1,11 +1,12 @@
 #include "generation/main_window.h"
 
-#include "common/symbol_type.h"
-#include "generation/check_digit_text.h"
-#include "generation/number_text.h"
+#include "common/number_text.h"
 #include "generation/program_globals.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "printing/print_records.h"
+#include "symbols/check_digit_text.h"
+#include "symbols/symbol_type.h"
 
 #include <QApplication>
 #include <QScopedValueRollback>
@@ -19,7 +20,7 @@ namespace {
 constexpr double kLargestCount = 1e18;
 
 QString type_name_of(int type) {
-    const std::string_view name = common::kSymbolTypes.at(type).name;
+    const std::string_view name = symbols::kSymbolTypes.at(type).name;
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
@@ -37,7 +38,7 @@ void MainWindow::on_main_batch_type_selected() {
     preview_.g_symbol_type_name = type_name_of(type).toStdString();
     c_.type_combo->setCurrentIndex(type);
     on_main_type_selected();
-    const int data_digits = common::kSymbolTypes.at(type).data_digits;
+    const int data_digits = symbols::kSymbolTypes.at(type).data_digits;
     c_.start_group->setTitle(QString("请输入%1个起始条码数字:").arg(data_digits));
     c_.start_edit->setMaxLength(data_digits);
 }
@@ -45,8 +46,8 @@ void MainWindow::on_main_batch_type_selected() {
 void MainWindow::on_main_batch_start_changed() {
     const int type = c_.batch_type_combo->currentIndex();
     preview_.g_symbol_type_name = type_name_of(type).toStdString();
-    c_.start_check_digit_label->setText(
-        QString::fromStdString(check_digit_text(type, c_.start_edit->text().toStdString())));
+    c_.start_check_digit_label->setText(QString::fromStdString(
+        symbols::check_digit_text(type, c_.start_edit->text().toStdString())));
 }
 
 void MainWindow::on_main_batch_generate_clicked() {
@@ -59,7 +60,7 @@ void MainWindow::on_main_batch_generate_clicked() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     batch_.g_batch_type = c_.batch_type_combo->currentIndex();
-    const int data_digits = common::kSymbolTypes.at(batch_.g_batch_type).data_digits;
+    const int data_digits = symbols::kSymbolTypes.at(batch_.g_batch_type).data_digits;
     if (start.trimmed().size() != data_digits) {
         QApplication::restoreOverrideCursor();
         tell("长度不对！应为" + std::to_string(data_digits) + "个数字。", platform::kWarning);
@@ -81,10 +82,10 @@ void MainWindow::generate_batch_codes() {
                            : c_.decreasing_radio->isChecked() ? BatchMode::kDecreasing
                                                               : BatchMode::kCopy;
     const BatchRequest request{
-        .type = static_cast<common::SymbolType>(batch_.g_batch_type),
+        .type = static_cast<symbols::SymbolType>(batch_.g_batch_type),
         .start_digits = QString(c_.start_edit->text()).remove(' ').toStdString(),
         .count = static_cast<long long>(
-            std::min(leading_number(c_.count_edit->text().toStdString()), kLargestCount)),
+            std::min(common::leading_number(c_.count_edit->text().toStdString()), kLargestCount)),
         .mode = mode,
     };
     if (generate_code_run(request, globals().g_generated_codes, platform::process_pending_events) ==
@@ -166,7 +167,7 @@ void MainWindow::on_main_batch_print_clicked() {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
         return;
     }
-    std::vector<std::string>& queue = globals().g_print_codes;
+    std::vector<std::string>& queue = printing::print_records().g_print_codes;
     queue = checked_batch_codes();
     if (queue.empty()) {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);

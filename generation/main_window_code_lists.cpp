@@ -1,11 +1,11 @@
 #include "generation/main_window.h"
 
-#include "common/symbol_type.h"
 #include "generation/file_writing.h"
 #include "generation/separator_window.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/gbk.h"
+#include "symbols/symbol_type.h"
 
 namespace generation {
 namespace {
@@ -55,9 +55,9 @@ void MainWindow::load_batch_codes_from_text(const std::string& path) {
     if (pieces.empty())
         return;
     c_.batch_list->clear();
-    if (const std::optional<common::SymbolType> type =
-            common::symbol_type_from_full_length(platform::gbk_length(pieces.front()))) {
-        preview_.g_symbol_type_name = std::string(common::kSymbolTypes[*type].name);
+    if (const std::optional<symbols::SymbolType> type =
+            symbols::symbol_type_from_full_length(platform::gbk_length(pieces.front()))) {
+        preview_.g_symbol_type_name = std::string(symbols::kSymbolTypes[*type].name);
         c_.batch_type_combo->setCurrentIndex(*type);
         c_.type_combo->setCurrentIndex(*type);
     }

@@ -1,8 +1,8 @@
 #include "generation/main_window.h"
 
 #include "common/open_windows.h"
-#include "generation/program_globals.h"
 #include "platform/dialogs.h"
+#include "printing/print_records.h"
 
 namespace generation {
 
@@ -36,9 +36,9 @@ void MainWindow::build_label_template() {
         .bottom_text = c_.bottom_text_edit->text().toStdString(),
         .text_font = c_.text_font_combo->currentText().toStdString(),
     };
-    ProgramGlobals& g = globals();
-    printing::build_label_template({.settings = settings, .layout = preview_}, g.g_label_format,
-                                   g.g_page_setup, g.g_label_elements);
+    printing::PrintRecords& r = printing::print_records();
+    printing::build_label_template({.settings = settings, .layout = preview_}, r.g_label_format,
+                                   r.g_page_setup, r.g_label_elements);
 }
 
 } // namespace generation

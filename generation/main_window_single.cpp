@@ -1,12 +1,12 @@
 #include "generation/main_window.h"
 
-#include "common/magnification.h"
 #include "common/open_windows.h"
-#include "common/symbol_type.h"
 #include "generation/bar_height.h"
-#include "generation/check_digit_text.h"
 #include "generation/file_writing.h"
 #include "platform/dialogs.h"
+#include "symbols/check_digit_text.h"
+#include "symbols/magnification.h"
+#include "symbols/symbol_type.h"
 
 namespace generation {
 namespace {
@@ -31,17 +31,17 @@ void MainWindow::on_main_type_selected() {
     preview_.g_symbol_type_name = c_.type_combo->currentText().toStdString();
     c_.digits_edit->clear();
     c_.check_digit_label->clear();
-    const int data_digits = common::kSymbolTypes.at(type).data_digits;
+    const int data_digits = symbols::kSymbolTypes.at(type).data_digits;
     c_.digits_edit->setMaxLength(data_digits);
     c_.digits_group->setTitle(digits_caption(data_digits));
-    c_.quiet_zone_marks_check->setEnabled(type == common::kEan13 || type == common::kEan8);
+    c_.quiet_zone_marks_check->setEnabled(type == symbols::kEan13 || type == symbols::kEan8);
 }
 
 void MainWindow::on_main_digits_changed() {
     const int type = c_.type_combo->currentIndex();
     preview_.g_symbol_type_name = c_.type_combo->currentText().toStdString();
-    c_.check_digit_label->setText(
-        QString::fromStdString(check_digit_text(type, c_.digits_edit->text().toStdString())));
+    c_.check_digit_label->setText(QString::fromStdString(
+        symbols::check_digit_text(type, c_.digits_edit->text().toStdString())));
 }
 
 void MainWindow::on_main_magnification_selected() {
@@ -94,7 +94,7 @@ void MainWindow::on_main_tab_changed() {
     if (c_.pages->currentIndex() != kBatchPage)
         return;
     preview_.g_magnification = static_cast<float>(
-        common::kMagnificationFactors.at(c_.magnification_combo->currentIndex()));
+        symbols::kMagnificationFactors.at(c_.magnification_combo->currentIndex()));
     preview_.g_symbol_type_name = c_.type_combo->currentText().toStdString();
     common::DrawState& canvas = c_.drawing_canvas->target().state();
     canvas.font.face = c_.digit_font_combo->currentText().toStdString();

@@ -1,12 +1,12 @@
 #include "generation/main_window.h"
 
-#include "common/magnification.h"
-#include "common/symbol_type.h"
-#include "generation/bmp_file.h"
-#include "generation/preview_symbol.h"
-#include "generation/truncated.h"
 #include "platform/dialogs.h"
 #include "platform/internal_failure.h"
+#include "symbols/bmp_file.h"
+#include "symbols/magnification.h"
+#include "symbols/preview_symbol.h"
+#include "symbols/symbol_type.h"
+#include "symbols/truncated.h"
 
 namespace generation {
 namespace {
@@ -43,13 +43,13 @@ void MainWindow::on_main_preview_clicked() {
     compose_preview();
 }
 
-PreviewSettings MainWindow::read_preview_settings() const {
-    const int magnification = checked_index(c_.magnification_combo, common::kMagnificationCount);
-    const int type = checked_index(c_.type_combo, static_cast<int>(common::kSymbolTypes.size()));
+symbols::PreviewSettings MainWindow::read_preview_settings() const {
+    const int magnification = checked_index(c_.magnification_combo, symbols::kMagnificationCount);
+    const int type = checked_index(c_.type_combo, static_cast<int>(symbols::kSymbolTypes.size()));
     const common::Canvas* drawing = c_.drawing_canvas;
-    return PreviewSettings{
-        .magnification = static_cast<float>(common::kMagnificationFactors[magnification]),
-        .type_name = std::string(common::kSymbolTypes[type].name),
+    return symbols::PreviewSettings{
+        .magnification = static_cast<float>(symbols::kMagnificationFactors[magnification]),
+        .type_name = std::string(symbols::kSymbolTypes[type].name),
         .digit_font = c_.digit_font_combo->currentText().toStdString(),
         .text_font = c_.text_font_combo->currentText().toStdString(),
         .top_text = c_.top_text_edit->text().toStdString(),
@@ -75,8 +75,8 @@ void MainWindow::compose_preview() {
                                         "Zorvik:", platform::kWarning);
         return;
     }
-    const std::string caption =
-        draw_preview_symbol(c_.drawing_canvas->target(), preview_, read_preview_settings());
+    const std::string caption = symbols::draw_preview_symbol(c_.drawing_canvas->target(), preview_,
+                                                             read_preview_settings());
     keep_framed_picture();
     c_.size_label->setText(QString::fromStdString(caption));
 }
@@ -87,11 +87,11 @@ void MainWindow::keep_framed_picture() {
     const QImage& drawing = c_.drawing_canvas->picture();
     c_.preview_canvas->copy_from(drawing, drawing.rect());
     const QRect frame = c_.drawing_canvas->pixel_rect(
-        truncated(preview_.g_frame_left), truncated(preview_.g_frame_top),
-        truncated(preview_.g_frame_right), truncated(preview_.g_frame_bottom));
+        symbols::truncated(preview_.g_frame_left), symbols::truncated(preview_.g_frame_top),
+        symbols::truncated(preview_.g_frame_right), symbols::truncated(preview_.g_frame_bottom));
     c_.picture_canvas->set_picture_size(frame.size());
     c_.picture_canvas->copy_from(drawing, frame);
-    preview_.g_preview_picture = bmp_file_bytes(c_.picture_canvas->picture());
+    preview_.g_preview_picture = symbols::bmp_file_bytes(c_.picture_canvas->picture());
 }
 
 } // namespace generation

@@ -1,6 +1,7 @@
 #include "generation/program_globals.h"
 
 #include "platform/internal_failure.h"
+#include "printing/print_records.h"
 
 namespace generation {
 namespace {
@@ -12,10 +13,12 @@ std::unique_ptr<ProgramGlobals>& instance() {
 
 void init_globals() {
     instance() = std::make_unique<ProgramGlobals>();
+    printing::reset_print_records();
 }
 
 void release_globals() {
     instance().reset();
+    printing::reset_print_records();
 }
 
 ProgramGlobals& globals() {

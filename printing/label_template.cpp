@@ -5,7 +5,7 @@ namespace {
 
 constexpr int kBarcodeFontSize = 9;
 
-LabelElement barcode_element(const LabelSymbolSettings& s, const generation::PreviewLayout& l) {
+LabelElement barcode_element(const LabelSymbolSettings& s, const symbols::PreviewLayout& l) {
     LabelElement element;
     ElementBody& body = element.body;
     body.kind = kBarcodeElement;
@@ -25,7 +25,7 @@ LabelElement barcode_element(const LabelSymbolSettings& s, const generation::Pre
 }
 
 LabelElement text_element(const std::string& content, ElementPoint at, const LabelSymbolSettings& s,
-                          const generation::PreviewLayout& l) {
+                          const symbols::PreviewLayout& l) {
     LabelElement element;
     ElementBody& body = element.body;
     body.kind = kTextElement;
@@ -43,7 +43,7 @@ LabelElement text_element(const std::string& content, ElementPoint at, const Lab
 void build_label_template(const LabelTemplateInput& input, LabelFormat& format,
                           PageSetup& page_setup, std::vector<LabelElement>& elements) {
     const LabelSymbolSettings& s = input.settings;
-    const generation::PreviewLayout& l = input.layout;
+    const symbols::PreviewLayout& l = input.layout;
     format.width_mm = static_cast<float>((l.g_frame_right - l.g_frame_left) / 100);
     format.height_mm = static_cast<float>((l.g_frame_bottom - l.g_frame_top) / 100);
     format.shape = kRectangle;

@@ -2,7 +2,7 @@
 
 #include "common/colour.h"
 #include "common/font.h"
-#include "generation/preview_layout.h"
+#include "symbols/preview_layout.h"
 
 #include <array>
 #include <cstdint>
@@ -74,7 +74,7 @@ struct BarcodeOptions {
 };
 
 struct BarcodeAttributes {
-    std::int32_t type = 0; // SymbolType
+    std::int32_t type = 0; // symbols::SymbolType
     std::string code;      // check digit included
     std::int32_t angle = 0;
     common::Colour colour = common::kBlack;
@@ -116,7 +116,7 @@ struct LabelSymbolSettings {
 // the framed preview.
 struct LabelTemplateInput {
     LabelSymbolSettings settings;
-    const generation::PreviewLayout& layout;
+    const symbols::PreviewLayout& layout;
 };
 
 // Rebuilds the label format, the border option of the page setup and the element list: one

@@ -45,7 +45,7 @@ TEST(BatchCodes, SerialPartStepsWithinItsWidth) {
 }
 
 struct RunCase {
-    common::SymbolType type;
+    symbols::SymbolType type;
     const char* start;
     BatchMode mode;
     long long count;
@@ -54,39 +54,39 @@ struct RunCase {
 };
 
 const std::array<RunCase, 8> kRunCases{{
-    /* 0*/ {common::kEan13,
+    /* 0*/ {symbols::kEan13,
             "690123456789",
             BatchMode::kIncreasing,
             3,
             {"6901234567892", "6901234567908", "6901234567915"},
             RunEnd::kCountReached},
     /* 1*/
-    {common::kEan13,
+    {symbols::kEan13,
      "690123499998",
      BatchMode::kIncreasing,
      5,
      {"6901234999983", "6901234999990"},
      RunEnd::kSerialLimit},
-    /* 2*/ {common::kUpcE, "123000", BatchMode::kDecreasing, 3, {"1230004"}, RunEnd::kSerialLimit},
+    /* 2*/ {symbols::kUpcE, "123000", BatchMode::kDecreasing, 3, {"1230004"}, RunEnd::kSerialLimit},
     /* 3*/
-    {common::kEan8,
+    {symbols::kEan8,
      "6901002",
      BatchMode::kDecreasing,
      3,
      {"69010026", "69010019", "69010002"},
      RunEnd::kCountReached},
     /* 4*/
-    {common::kEan13,
+    {symbols::kEan13,
      "690123456789",
      BatchMode::kCopy,
      3,
      {"6901234567892", "6901234567892", "6901234567892"},
      RunEnd::kCountReached},
-    /* 5*/ {common::kEan13, "690123456789", BatchMode::kIncreasing, 0, {}, RunEnd::kCountReached},
-    /* 6*/ {common::kEan13, "690123456789", BatchMode::kIncreasing, -2, {}, RunEnd::kCountReached},
+    /* 5*/ {symbols::kEan13, "690123456789", BatchMode::kIncreasing, 0, {}, RunEnd::kCountReached},
+    /* 6*/ {symbols::kEan13, "690123456789", BatchMode::kIncreasing, -2, {}, RunEnd::kCountReached},
     // The last code of a run may sit at the limit: no step follows it.
     /* 7*/
-    {common::kEan13,
+    {symbols::kEan13,
      "690123499998",
      BatchMode::kIncreasing,
      2,

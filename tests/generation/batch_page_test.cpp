@@ -1,5 +1,7 @@
 #include "main_window_fixture.h"
 
+#include "printing/print_records.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -29,7 +31,7 @@ TEST_F(BatchPage, GenerationExamplesListTheirCodesChecked) {
         const char* count_after;
     };
     const std::array<Case, 6> cases{{
-        /* 0*/ {common::kEan13,
+        /* 0*/ {symbols::kEan13,
                 "690123456789",
                 kUp,
                 "3",
@@ -37,25 +39,25 @@ TEST_F(BatchPage, GenerationExamplesListTheirCodesChecked) {
                 {kDone},
                 "3"},
         /* 1*/
-        {common::kEan13,
+        {symbols::kEan13,
          "690123499998",
          kUp,
          "5",
          {"6901234999983", "6901234999990"},
          {limit_message(2), kDone},
          "2"},
-        /* 2*/ {common::kUpcE, "123000", kDown, "3", {"1230004"}, {limit_message(1), kDone}, "1"},
+        /* 2*/ {symbols::kUpcE, "123000", kDown, "3", {"1230004"}, {limit_message(1), kDone}, "1"},
         /* 3*/
-        {common::kEan8, "6901002", kDown, "3", {"69010026", "69010019", "69010002"}, {kDone}, "3"},
+        {symbols::kEan8, "6901002", kDown, "3", {"69010026", "69010019", "69010002"}, {kDone}, "3"},
         /* 4*/
-        {common::kEan13,
+        {symbols::kEan13,
          "690123456789",
          kCopy,
          "4",
          {"6901234567892", "6901234567892", "6901234567892", "6901234567892"},
          {kDone},
          "4"},
-        /* 5*/ {common::kEan13, "690123456789", kUp, "0", {}, {kDone}, "0"},
+        /* 5*/ {symbols::kEan13, "690123456789", kUp, "0", {}, {kDone}, "0"},
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& k = cases[i];
@@ -64,7 +66,7 @@ TEST_F(BatchPage, GenerationExamplesListTheirCodesChecked) {
         generate(k.type, k.start, k.count, modes[k.mode]);
         std::vector<Row> expected;
         for (const std::string& code : k.codes)
-            expected.push_back({code, std::string(common::kSymbolTypes[k.type].name), true});
+            expected.push_back({code, std::string(symbols::kSymbolTypes[k.type].name), true});
         EXPECT_EQ(rows(), expected) << "row " << i;
         EXPECT_EQ(take_box_texts(), k.boxes) << "row " << i;
         EXPECT_EQ(c().count_edit->text(), k.count_after) << "row " << i;
@@ -75,7 +77,7 @@ TEST_F(BatchPage, GenerationExamplesListTheirCodesChecked) {
 
 TEST_F(BatchPage, GenerationCaptionsUseTheMessageTitle) {
     globals().g_message_title = "Title:";
-    generate(common::kEan13, "690123456789", "1");
+    generate(symbols::kEan13, "690123456789", "1");
     ASSERT_EQ(dialogs_->boxes.size(), 1u);
     EXPECT_EQ(dialogs_->boxes[0].caption, "Title:");
     EXPECT_EQ(dialogs_->boxes[0].style, 64);
@@ -88,11 +90,11 @@ TEST_F(BatchPage, WrongStartCodesGenerateNothing) {
         const char* message;
     };
     constexpr std::array<Case, 5> cases{{
-        /* 0*/ {common::kEan13, "", "请输入起始条码数字！"},
-        /* 1*/ {common::kEan13, "12345", "长度不对！应为12个数字。"},
-        /* 2*/ {common::kEan8, "123456", "长度不对！应为7个数字。"},
-        /* 3*/ {common::kUpcA, "1234567890", "长度不对！应为11个数字。"},
-        /* 4*/ {common::kUpcE, "12345", "长度不对！应为6个数字。"},
+        /* 0*/ {symbols::kEan13, "", "请输入起始条码数字！"},
+        /* 1*/ {symbols::kEan13, "12345", "长度不对！应为12个数字。"},
+        /* 2*/ {symbols::kEan8, "123456", "长度不对！应为7个数字。"},
+        /* 3*/ {symbols::kUpcA, "1234567890", "长度不对！应为11个数字。"},
+        /* 4*/ {symbols::kUpcE, "12345", "长度不对！应为6个数字。"},
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         put_rows({"6901234567892"});
@@ -112,10 +114,10 @@ TEST_F(BatchPage, BatchTypeSetsTheStartBoxAndTheSingleCodePageFollows) {
         int max_length;
     };
     constexpr std::array<Case, 4> cases{{
-        /* 0*/ {common::kEan8, "请输入7个起始条码数字:", 7},
-        /* 1*/ {common::kUpcA, "请输入11个起始条码数字:", 11},
-        /* 2*/ {common::kUpcE, "请输入6个起始条码数字:", 6},
-        /* 3*/ {common::kEan13, "请输入12个起始条码数字:", 12},
+        /* 0*/ {symbols::kEan8, "请输入7个起始条码数字:", 7},
+        /* 1*/ {symbols::kUpcA, "请输入11个起始条码数字:", 11},
+        /* 2*/ {symbols::kUpcE, "请输入6个起始条码数字:", 6},
+        /* 3*/ {symbols::kEan13, "请输入12个起始条码数字:", 12},
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         c().start_edit->setText("123456");
@@ -128,7 +130,7 @@ TEST_F(BatchPage, BatchTypeSetsTheStartBoxAndTheSingleCodePageFollows) {
         EXPECT_EQ(c().type_combo->currentIndex(), cases[i].type) << "row " << i;
         EXPECT_EQ(c().digits_edit->text(), "") << "row " << i;
         EXPECT_EQ(c().digits_edit->maxLength(), cases[i].max_length) << "row " << i;
-        EXPECT_EQ(preview().g_symbol_type_name, common::kSymbolTypes[cases[i].type].name);
+        EXPECT_EQ(preview().g_symbol_type_name, symbols::kSymbolTypes[cases[i].type].name);
     }
     c().start_edit->setText("690123456789");
     EXPECT_EQ(c().start_check_digit_label->text(), "2");
@@ -138,10 +140,10 @@ TEST_F(BatchPage, BatchTypeSetsTheStartBoxAndTheSingleCodePageFollows) {
 
 TEST_F(BatchPage, ShuffleOfTwoKeepsTheOrderAndOfMoreKeepsEveryCode) {
     c().shuffle_check->setChecked(true);
-    generate(common::kEan13, "690123456789", "2");
+    generate(symbols::kEan13, "690123456789", "2");
     EXPECT_EQ(rows(), (std::vector<Row>{{"6901234567892", "EAN-13", true},
                                         {"6901234567908", "EAN-13", true}}));
-    generate(common::kEan13, "690123456789", "30");
+    generate(symbols::kEan13, "690123456789", "30");
     std::vector<std::string> listed;
     for (const Row& row : rows())
         listed.push_back(row.code);
@@ -161,7 +163,7 @@ TEST_F(BatchPage, SecondGenerateDuringARunDoesNothing) {
         c().start_edit->setText("690123400000");
         c().generate_button->click();
     });
-    generate(common::kEan13, "690123456789", "50");
+    generate(symbols::kEan13, "690123456789", "50");
     EXPECT_TRUE(clicked_during_run);
     EXPECT_EQ(take_box_texts(), std::vector<std::string>{kDone});
     const std::vector<Row> listed = rows();
@@ -172,13 +174,13 @@ TEST_F(BatchPage, SecondGenerateDuringARunDoesNothing) {
 }
 
 TEST_F(BatchPage, ClickedRowGoesIntoTheEditorAndIsDrawn) {
-    generate(common::kEan8, "6901002", "3", c().decreasing_radio);
+    generate(symbols::kEan8, "6901002", "3", c().decreasing_radio);
     c().pages->setCurrentIndex(1);
-    c().type_combo->setCurrentIndex(common::kUpcA);
+    c().type_combo->setCurrentIndex(symbols::kUpcA);
     QTreeWidgetItem* second = c().batch_list->topLevelItem(1);
     c().batch_list->setCurrentItem(second);
     emit c().batch_list->itemClicked(second, 0);
-    EXPECT_EQ(c().type_combo->currentIndex(), common::kEan8);
+    EXPECT_EQ(c().type_combo->currentIndex(), symbols::kEan8);
     EXPECT_EQ(c().digits_edit->text(), "6901001");
     EXPECT_EQ(c().check_digit_label->text(), "9");
     EXPECT_EQ(preview().g_preview_drawn, 1);
@@ -193,7 +195,7 @@ TEST_F(BatchPage, ClickedRowGoesIntoTheEditorAndIsDrawn) {
 // Qt cuts a text to the box's length limit; a code too long for the type must stay whole and
 // show as incomplete rather than become another code.
 TEST_F(BatchPage, RowLongerThanTheBatchTypeShowsAsIncomplete) {
-    generate(common::kEan8, "6901002", "1");
+    generate(symbols::kEan8, "6901002", "1");
     put_rows({"6901234567892"});
     QTreeWidgetItem* row = c().batch_list->topLevelItem(0);
     c().batch_list->setCurrentItem(row);
@@ -211,31 +213,33 @@ TEST_F(BatchPage, PrintSelectionQueuesTheCheckedCodes) {
     c().batch_print_button->click();
     EXPECT_EQ(take_box_texts(),
               (std::vector<std::string>{"没有要打印的条码！", "没有要打印的条码！"}));
-    EXPECT_TRUE(globals().g_print_codes.empty());
+    EXPECT_TRUE(printing::print_records().g_print_codes.empty());
     EXPECT_EQ(preview().g_preview_drawn, 0);
 
-    generate(common::kUpcA, "03600029145", "3");
+    generate(symbols::kUpcA, "03600029145", "3");
     c().batch_list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    c().type_combo->setCurrentIndex(common::kEan13);
+    c().type_combo->setCurrentIndex(symbols::kEan13);
     dialogs_->boxes.clear();
     c().batch_print_button->click();
-    EXPECT_EQ(globals().g_print_codes, (std::vector<std::string>{"036000291469", "036000291476"}));
-    EXPECT_EQ(c().type_combo->currentIndex(), common::kUpcA);
+    EXPECT_EQ(printing::print_records().g_print_codes,
+              (std::vector<std::string>{"036000291469", "036000291476"}));
+    EXPECT_EQ(c().type_combo->currentIndex(), symbols::kUpcA);
     EXPECT_EQ(c().digits_edit->text(), "03600029146");
     EXPECT_EQ(c().check_digit_label->text(), "9");
     EXPECT_EQ(preview().g_preview_drawn, 1);
     EXPECT_TRUE(dialogs_->boxes.empty());
     // The label template is built from that preview, with the first queued code.
     const auto barcode =
-        std::find_if(globals().g_label_elements.begin(), globals().g_label_elements.end(),
+        std::find_if(printing::print_records().g_label_elements.begin(),
+                     printing::print_records().g_label_elements.end(),
                      [](const printing::LabelElement& e) { return e.body.kind == 8; });
-    ASSERT_NE(barcode, globals().g_label_elements.end());
+    ASSERT_NE(barcode, printing::print_records().g_label_elements.end());
     EXPECT_EQ(barcode->body.barcode.code, "036000291469");
-    EXPECT_EQ(barcode->body.barcode.type, common::kUpcA);
+    EXPECT_EQ(barcode->body.barcode.type, symbols::kUpcA);
 }
 
 TEST_F(BatchPage, ClearEmptiesTheList) {
-    generate(common::kEan13, "690123456789", "3");
+    generate(symbols::kEan13, "690123456789", "3");
     c().clear_button->click();
     EXPECT_TRUE(rows().empty());
 }

@@ -128,29 +128,29 @@ TEST_F(CodeLists, ReadingTakesTheTypeFromTheFirstCode) {
     const std::array<Case, 6> cases{{
         /* 0*/ {"6901234567892 6901234567908",
                 {"6901234567892", "6901234567908"},
-                common::kEan13,
+                symbols::kEan13,
                 "space"},
         /* 1*/
         {"6901234567892\r\n6901234567908\r\n",
          {"6901234567892", "6901234567908"},
-         common::kEan13,
+         symbols::kEan13,
          "CR LF after each, no empty last row"},
-        /* 2*/ {"69012341\r\n69012358", {"69012341", "69012358"}, common::kEan8, "EAN-8"},
-        /* 3*/ {"036000291452", {"036000291452"}, common::kUpcA, "UPC-A"},
-        /* 4*/ {"6543217  x", {"6543217", "", "x"}, common::kUpcE, "empty and odd pieces kept"},
+        /* 2*/ {"69012341\r\n69012358", {"69012341", "69012358"}, symbols::kEan8, "EAN-8"},
+        /* 3*/ {"036000291452", {"036000291452"}, symbols::kUpcA, "UPC-A"},
+        /* 4*/ {"6543217  x", {"6543217", "", "x"}, symbols::kUpcE, "empty and odd pieces kept"},
         /* 5*/
         {"6901234567 6901234567892",
          {"6901234567", "6901234567892"},
-         common::kEan8,
+         symbols::kEan8,
          "10 characters keep the type"},
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         // EAN-8 selected in both boxes, with the captions and limits of EAN-8.
-        choose(c().batch_type_combo, common::kEan8);
+        choose(c().batch_type_combo, symbols::kEan8);
         const std::string file = path("codes.txt");
         write_file(file, cases[i].bytes);
         load(file);
-        const char* type_name = common::kSymbolTypes[cases[i].type_after].name.data();
+        const char* type_name = symbols::kSymbolTypes[cases[i].type_after].name.data();
         std::vector<Row> expected;
         for (const std::string& code : cases[i].codes)
             expected.push_back({code, type_name, true});

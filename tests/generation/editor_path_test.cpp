@@ -1,8 +1,8 @@
 #include "main_window_fixture.h"
 
-#include "barcode_reader.h"
 #include "generation/separator_window.h"
 #include "platform/fonts.h"
+#include "support/barcode_reader.h"
 #include "support/scratch_folder.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ TEST_F(EditorPath, CodeToPictureAndBatchToTextAndBack) {
     EXPECT_EQ(read[0].data, "6901234567892");
 
     c().pages->setCurrentIndex(1);
-    generate(common::kEan13, "690123456789", "5");
+    generate(symbols::kEan13, "690123456789", "5");
     ASSERT_EQ(rows().size(), 5u);
     click_row(1);
     EXPECT_EQ(c().digits_edit->text(), "690123456790");

@@ -25,7 +25,7 @@ protected:
     ~MainWindowTest() override;
 
     MainControls& c() { return window_->controls(); }
-    PreviewLayout& preview() { return window_->preview_layout(); }
+    symbols::PreviewLayout& preview() { return window_->preview_layout(); }
     // The texts of the boxes shown so far, and forgets them.
     std::vector<std::string> take_box_texts();
     // Rows of the batch list: code, type name and check state.

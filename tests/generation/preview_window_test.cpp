@@ -1,9 +1,9 @@
-#include "barcode_reader.h"
-#include "generation/check_digit.h"
 #include "generation/main_window.h"
 #include "platform/scripted_dialog_host.h"
+#include "support/barcode_reader.h"
 #include "support/internal_failure_capture.h"
 #include "support/scratch_folder.h"
+#include "symbols/check_digit.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ protected:
         c.type_combo->setCurrentIndex(type);
         c.magnification_combo->setCurrentIndex(magnification_item);
         c.digits_edit->setText(QString::fromStdString(digits));
-        c.check_digit_label->setText(QString::number(compute_check_digit_for_type(type, digits)));
+        c.check_digit_label->setText(
+            QString::number(symbols::compute_check_digit_for_type(type, digits)));
     }
 
     // The pixels of the final frame on the drawing canvas.
@@ -46,7 +47,7 @@ protected:
     platform::ScopedScriptedDialogs dialogs_;
     MainWindow window_;
     MainControls& c = window_.controls();
-    PreviewLayout& preview = window_.preview_layout();
+    symbols::PreviewLayout& preview = window_.preview_layout();
 };
 
 TEST_F(PreviewWindow, KeptPictureScansAsTheSameCodeForEveryTypeAndSize) {

@@ -1,8 +1,8 @@
 #include "generation/bar_height.h"
 #include "main_window_fixture.h"
 
-#include "common/magnification.h"
 #include "support/scratch_folder.h"
+#include "symbols/magnification.h"
 
 #include <array>
 #include <functional>
@@ -55,14 +55,14 @@ TEST_F(SingleEditor, CheckDigitShowsOnlyWhileTheDigitsAreComplete) {
         const char* check;
     };
     constexpr std::array<Case, 8> cases{{
-        /* 0*/ {common::kEan13, "69012345678", ""},
-        /* 1*/ {common::kEan13, "690123456789", "2"},
-        /* 2*/ {common::kEan8, "690123", ""},
-        /* 3*/ {common::kEan8, "6901234", "1"},
-        /* 4*/ {common::kUpcA, "03600029145", "2"},
-        /* 5*/ {common::kUpcE, "65432", ""},
-        /* 6*/ {common::kUpcE, "654321", "7"},
-        /* 7*/ {common::kUpcE, "", ""},
+        /* 0*/ {symbols::kEan13, "69012345678", ""},
+        /* 1*/ {symbols::kEan13, "690123456789", "2"},
+        /* 2*/ {symbols::kEan8, "690123", ""},
+        /* 3*/ {symbols::kEan8, "6901234", "1"},
+        /* 4*/ {symbols::kUpcA, "03600029145", "2"},
+        /* 5*/ {symbols::kUpcE, "65432", ""},
+        /* 6*/ {symbols::kUpcE, "654321", "7"},
+        /* 7*/ {symbols::kUpcE, "", ""},
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         choose(c().type_combo, cases[i].type);
@@ -70,7 +70,7 @@ TEST_F(SingleEditor, CheckDigitShowsOnlyWhileTheDigitsAreComplete) {
         EXPECT_EQ(c().check_digit_label->text(), cases[i].check) << "row " << i;
     }
     // Typing the twelfth digit shows the digit, deleting one empties the label again.
-    choose(c().type_combo, common::kEan13);
+    choose(c().type_combo, symbols::kEan13);
     c().digits_edit->setText("69012345678");
     c().digits_edit->end(false);
     c().digits_edit->insert("9");
@@ -88,14 +88,14 @@ TEST_F(SingleEditor, TypeSwitchEmptiesTheBoxesAndKeepsTheDrawnSymbol) {
         bool quiet_zone_enabled;
     };
     constexpr std::array<Case, 4> cases{{
-        /* 0*/ {common::kUpcE, 6, "输入6个数字,自动生成校验码:", false},
-        /* 1*/ {common::kUpcA, 11, "输入11个数字,自动生成校验码:", false},
-        /* 2*/ {common::kEan8, 7, "输入7个数字,自动生成校验码:", true},
-        /* 3*/ {common::kEan13, 12, "输入12个数字,自动生成校验码:", true},
+        /* 0*/ {symbols::kUpcE, 6, "输入6个数字,自动生成校验码:", false},
+        /* 1*/ {symbols::kUpcA, 11, "输入11个数字,自动生成校验码:", false},
+        /* 2*/ {symbols::kEan8, 7, "输入7个数字,自动生成校验码:", true},
+        /* 3*/ {symbols::kEan13, 12, "输入12个数字,自动生成校验码:", true},
     }};
     c().quiet_zone_marks_check->setChecked(true);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        choose(c().type_combo, common::kEan13);
+        choose(c().type_combo, symbols::kEan13);
         draw_code();
         const QImage before = c().preview_canvas->picture();
         choose(c().type_combo, cases[i].type);
@@ -183,13 +183,13 @@ TEST_F(SingleEditor, CustomHeightLastsForEveryTypeUntilAMagnificationIsChosen) {
     draw_code();
     c().bar_height_edit->setText("30");
     c().apply_height_button->click();
-    choose(c().type_combo, common::kEan8);
+    choose(c().type_combo, symbols::kEan8);
     c().digits_edit->setText("6901234");
     c().preview_button->click();
     c().show_digits_check->click();
     EXPECT_EQ(preview().g_custom_bar_height, 1);
     EXPECT_EQ(preview().g_bar_height, 3000);
-    choose(c().magnification_combo, common::kDefaultMagnificationIndex - 1);
+    choose(c().magnification_combo, symbols::kDefaultMagnificationIndex - 1);
     EXPECT_EQ(preview().g_custom_bar_height, 0);
     EXPECT_EQ(c().bar_height_edit->text(), "22.85");
     EXPECT_TRUE(dialogs_->boxes.empty());
@@ -238,7 +238,7 @@ TEST_F(SingleEditor, TabChangeToTheBatchPageCopiesThePreviewSettings) {
     c().digit_font_combo->setCurrentIndex(1);
     c().colour_picker->set_colour(0x00FF00);
     c().magnification_combo->setCurrentIndex(11);
-    c().type_combo->setCurrentIndex(common::kUpcA);
+    c().type_combo->setCurrentIndex(symbols::kUpcA);
     c().pages->setCurrentIndex(1);
     EXPECT_FLOAT_EQ(preview().g_magnification, 1.80f);
     EXPECT_EQ(preview().g_symbol_type_name, "UPC-A");
@@ -246,7 +246,7 @@ TEST_F(SingleEditor, TabChangeToTheBatchPageCopiesThePreviewSettings) {
     EXPECT_EQ(c().drawing_canvas->target().state().text_colour, 0x00FF00u);
 
     c().magnification_combo->setCurrentIndex(0);
-    c().type_combo->setCurrentIndex(common::kEan8);
+    c().type_combo->setCurrentIndex(symbols::kEan8);
     c().pages->setCurrentIndex(0);
     EXPECT_FLOAT_EQ(preview().g_magnification, 1.80f);
     EXPECT_EQ(preview().g_symbol_type_name, "UPC-A");

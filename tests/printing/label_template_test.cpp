@@ -7,8 +7,8 @@
 namespace printing {
 namespace {
 
-generation::PreviewLayout composed_layout() {
-    generation::PreviewLayout l;
+symbols::PreviewLayout composed_layout() {
+    symbols::PreviewLayout l;
     l.g_preview_drawn = 1;
     l.g_frame_left = 150;
     l.g_frame_top = 80;
@@ -47,8 +47,7 @@ struct Built {
     std::vector<LabelElement> elements;
 };
 
-void build(const LabelSymbolSettings& settings, const generation::PreviewLayout& layout,
-           Built& into) {
+void build(const LabelSymbolSettings& settings, const symbols::PreviewLayout& layout, Built& into) {
     build_label_template({.settings = settings, .layout = layout}, into.format, into.page_setup,
                          into.elements);
 }
@@ -65,7 +64,7 @@ TEST(LabelTemplate, ElementListsInDrawingOrder) {
         /* 2*/ {"", "¥ 12.50", {"", "¥ 12.50"}},
         /* 3*/ {"上架", "¥ 12.50", {"", "上架", "¥ 12.50"}},
     }};
-    const generation::PreviewLayout layout = composed_layout();
+    const symbols::PreviewLayout layout = composed_layout();
     for (std::size_t row = 0; row < cases.size(); ++row) {
         const Case& c = cases[row];
         LabelSymbolSettings settings = ean13_settings();

@@ -1,12 +1,13 @@
 #include "common/painter_target.h"
-#include "generation/barcode_reader.h"
-#include "generation/check_digit.h"
-#include "generation/label_symbol_renderer.h"
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "platform/scripted_dialog_host.h"
+#include "printing/print_records.h"
+#include "support/barcode_reader.h"
 #include "support/printer_paper.h"
 #include "support/scratch_folder.h"
+#include "symbols/check_digit.h"
+#include "symbols/label_symbol_renderer.h"
 
 #include <QImage>
 #include <QPointer>
@@ -36,7 +37,7 @@ protected:
         c.text_font_combo->addItem("宋体");
         c.text_font_combo->setCurrentText("宋体");
         c.bottom_text_edit->setText("¥ 12.50");
-        PreviewLayout& l = window_.preview_layout();
+        symbols::PreviewLayout& l = window_.preview_layout();
         l.g_frame_right = 4000;
         l.g_frame_bottom = 3000;
         l.g_symbol_right_offset = 3729;
@@ -56,8 +57,8 @@ TEST_F(MainPrint, WithoutADrawnPreviewNothingIsBuilt) {
     EXPECT_EQ(dialogs_->boxes[0].text, "没有要打印的条码！");
     EXPECT_EQ(dialogs_->boxes[0].caption, "Zorvik:");
     EXPECT_EQ(dialogs_->boxes[0].style, platform::kWarning);
-    EXPECT_TRUE(globals().g_label_elements.empty());
-    EXPECT_EQ(globals().g_page_setup.print_border, 0);
+    EXPECT_TRUE(printing::print_records().g_label_elements.empty());
+    EXPECT_EQ(printing::print_records().g_page_setup.print_border, 0);
 }
 
 TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
@@ -71,7 +72,7 @@ TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
 
     EXPECT_TRUE(dialogs_->boxes.empty());
     EXPECT_TRUE(previous_print_window.isNull());
-    const ProgramGlobals& g = globals();
+    const printing::PrintRecords& g = printing::print_records();
     EXPECT_EQ(g.g_page_setup.print_border, 1);
     EXPECT_FLOAT_EQ(g.g_label_format.width_mm, 40);
     EXPECT_FLOAT_EQ(g.g_label_format.height_mm, 30);
@@ -108,16 +109,17 @@ QImage print_label(const printing::LabelFormat& format,
             continue;
         }
         const printing::BarcodeAttributes& b = body.barcode;
-        set_barcode_element_params_printer({.type = b.type,
-                                            .code = b.code,
-                                            .angle = b.angle,
-                                            .colour = b.colour,
-                                            .background = b.background,
-                                            .show_text = b.show_text,
-                                            .font = b.font});
-        draw_barcode_element_printer(printer, b.options.magnification, b.options.quiet_zone_marks,
-                                     {kMargin + body.points[0].x, kMargin + body.points[0].y,
-                                      kMargin + body.points[1].x, kMargin + body.points[1].y});
+        symbols::set_barcode_element_params_printer({.type = b.type,
+                                                     .code = b.code,
+                                                     .angle = b.angle,
+                                                     .colour = b.colour,
+                                                     .background = b.background,
+                                                     .show_text = b.show_text,
+                                                     .font = b.font});
+        symbols::draw_barcode_element_printer(
+            printer, b.options.magnification, b.options.quiet_zone_marks,
+            {kMargin + body.points[0].x, kMargin + body.points[0].y, kMargin + body.points[1].x,
+             kMargin + body.points[1].y});
     }
     printer.end();
     return paper;
@@ -150,12 +152,12 @@ TEST_F(MainPrint, LabelOfAComposedPreviewScansAsItsCode) {
         c.magnification_combo->setCurrentIndex(k.magnification_item);
         c.digits_edit->setText(k.digits);
         c.check_digit_label->setText(
-            QString::number(compute_check_digit_for_type(k.type, k.digits)));
+            QString::number(symbols::compute_check_digit_for_type(k.type, k.digits)));
         c.preview_button->click();
         ASSERT_EQ(window_.preview_layout().g_preview_drawn, 1);
         c.print_button->click();
 
-        const ProgramGlobals& g = globals();
+        const printing::PrintRecords& g = printing::print_records();
         ASSERT_EQ(g.g_label_elements.size(), 3u);
         const printing::ElementBody& barcode = g.g_label_elements[0].body;
         EXPECT_GE(barcode.points[0].x, 0);

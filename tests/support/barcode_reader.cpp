@@ -1,0 +1,40 @@
+#include "support/barcode_reader.h"
+
+#include <zbar.h>
+
+#include <memory>
+
+namespace test_support {
+
+std::vector<ReadSymbol> read_barcodes(const QImage& picture) {
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const int width = grey.width();
+    const int height = grey.height();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(grey.constScanLine(y), width, pixels.begin() + std::size_t(y) * width);
+
+    std::unique_ptr<zbar::zbar_image_scanner_t, decltype(&zbar::zbar_image_scanner_destroy)>
+        scanner(zbar::zbar_image_scanner_create(), zbar::zbar_image_scanner_destroy);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    for (zbar::zbar_symbol_type_t type :
+         {zbar::ZBAR_EAN13, zbar::ZBAR_EAN8, zbar::ZBAR_UPCA, zbar::ZBAR_UPCE})
+        zbar::zbar_image_scanner_set_config(scanner.get(), type, zbar::ZBAR_CFG_ENABLE, 1);
+
+    std::unique_ptr<zbar::zbar_image_t, decltype(&zbar::zbar_image_destroy)> image(
+        zbar::zbar_image_create(), zbar::zbar_image_destroy);
+    zbar::zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar::zbar_image_set_size(image.get(), width, height);
+    zbar::zbar_image_set_data(image.get(), pixels.data(), pixels.size(), nullptr);
+    zbar::zbar_scan_image(scanner.get(), image.get());
+
+    std::vector<ReadSymbol> found;
+    for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(image.get());
+         symbol != nullptr; symbol = zbar::zbar_symbol_next(symbol)) {
+        const char* name = zbar::zbar_get_symbol_name(zbar::zbar_symbol_get_type(symbol));
+        found.push_back({name, zbar::zbar_symbol_get_data(symbol)});
+    }
+    return found;
+}
+
+} // namespace test_support

@@ -1,0 +1,32 @@
+#include "symbols/bmp_file.h"
+
+#include <gtest/gtest.h>
+
+namespace symbols {
+namespace {
+
+TEST(BmpFile, RowsAreBottomUpBlueGreenRedAndPaddedToFourBytes) {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(0x10, 0x20, 0x30));
+    image.setPixel(1, 0, qRgb(0x40, 0x50, 0x60));
+    image.setPixel(0, 1, qRgb(0x70, 0x80, 0x90));
+    image.setPixel(1, 1, qRgb(0xA0, 0xB0, 0xC0));
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(7559);
+    const std::string bmp = bmp_file_bytes(image);
+
+    ASSERT_EQ(bmp.size(), 54u + 2 * 8);
+    const std::string pixels = bmp.substr(54);
+    // The bottom row first; 6 bytes of pixels and 2 of padding per row.
+    EXPECT_EQ(pixels, std::string("\x90\x80\x70\xC0\xB0\xA0\0\0"
+                                  "\x30\x20\x10\x60\x50\x40\0\0",
+                                  16));
+    EXPECT_EQ(bmp.substr(38, 8), std::string("\xC4\x0E\0\0\x87\x1D\0\0", 8)); // resolution
+
+    const QImage read = QImage::fromData(QByteArray::fromStdString(bmp), "BMP");
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), image);
+}
+
+} // namespace
+} // namespace symbols
