@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace database {
 
 // How a filling of the list goes: which label the progress window shows, whether the window
@@ -84,10 +88,11 @@ private:
     void prepare_controls();
     void connect_frame_handlers();
     void set_status(const std::string& text);
-    void fill_list_item(QTreeWidgetItem& item);
-    void append_rows(QList<QTreeWidgetItem*>& rows);
-    // The 0-based selected row, -1 when none.
-    int selected_row() const;
+    struct ListRow {
+        std::vector<std::string> texts;
+        std::vector<std::string_view> views;
+    };
+    void read_list_row(ListRow& row);
     bool find_code_of_row(int row);
     void show_picture_of(const std::string& code);
     void show_no_picture();
@@ -105,13 +110,8 @@ private:
     void remove_picture_of(const std::string& code);
     void remove_named_picture(const std::string& name);
     void show_found_record();
-    // Rows of the list (database_window_rows.cpp)
-    int list_row_count() const;
-    QString list_cell(int row, int column) const;
-    // Appends an empty row; its number.
-    int append_list_row();
-    void remove_list_row(int row);
-    // Selects the row (none for -1), scrolls it into view and gives the list the focus.
+    // Selects the row (none for -1), scrolls it into view and gives the list the focus
+    // (database_window_rows.cpp).
     void select_list_row(int row);
 
     DatabaseContext& context_;

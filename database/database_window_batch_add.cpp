@@ -8,6 +8,7 @@
 #include "platform/events.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace database {
@@ -22,11 +23,9 @@ std::string entry_date_of(const QDateEdit* edit) {
 
 // The row shows what the record holds: code, type and date.
 void DatabaseWindow::append_batch_row(const BatchRow& row, const std::string& date) {
-    auto* item = new QTreeWidgetItem();
-    item->setText(1, QString::fromStdString(row.code));
-    item->setText(2, QString::fromStdString(row.type_name));
-    item->setText(8, QString::fromStdString(date));
-    c_.list->addTopLevelItem(item);
+    const std::array<std::string_view, 9> cells{
+        {{}, row.code, row.type_name, {}, {}, {}, {}, {}, date}};
+    c_.list->append_row(cells);
 }
 
 void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int checked_rows) {
@@ -39,6 +38,7 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
     const std::string date = entry_date_of(c_.entry_date_edit);
     {
         PacedProgress progress(progress_window->bar(), c_.status_bar);
+        const common::RowListView::HeldAppends held(*c_.list);
         for (std::size_t k = 1; k <= rows.size(); ++k) {
             platform::process_pending_events();
             const BatchRow& row = rows[k - 1];

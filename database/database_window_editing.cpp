@@ -87,13 +87,14 @@ void DatabaseWindow::on_database_add_clicked() {
     c_.code_edit->clear();
     show_no_picture();
     write_count_status();
-    const int row = append_list_row();
+    c_.list->append_row({});
+    const int row = c_.list->row_count() - 1;
     fill_database_list_row(row);
     select_list_row(row);
 }
 
 void DatabaseWindow::on_database_modify_clicked() {
-    const int selected = selected_row();
+    const int selected = c_.list->current_row();
     if (selected < 0) {
         tell("请选择要修改的项目资料！", platform::kWarning);
         return;
@@ -125,7 +126,7 @@ void DatabaseWindow::on_database_modify_clicked() {
 }
 
 void DatabaseWindow::on_database_delete_clicked() {
-    const int selected = selected_row();
+    const int selected = c_.list->current_row();
     if (selected < 0 || !confirmed("您确认要删除该记录吗？！") || !find_code_of_row(selected))
         return;
     RecordFileEngine& engine = context_.engine;
@@ -134,7 +135,7 @@ void DatabaseWindow::on_database_delete_clicked() {
         tell(kWriteFailedText, platform::kError);
         return;
     }
-    remove_list_row(selected);
+    c_.list->remove_row(selected);
     write_count_status();
     for (QLineEdit* edit : {c_.product_number_edit, c_.code_edit, c_.manufacturer_edit,
                             c_.product_name_edit, c_.origin_edit, c_.grade_edit, c_.quantity_edit,

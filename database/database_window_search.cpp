@@ -134,11 +134,11 @@ void DatabaseWindow::show_found_record() {
     const QString code = QString::fromStdString(read_text_field(engine, kCode));
     const int at_position = engine.record_number() - 1;
     int row = -1;
-    if (at_position < list_row_count() && list_cell(at_position, 1) == code)
+    if (at_position < c_.list->row_count() && c_.list->cell_text(at_position, 1) == code)
         row = at_position;
     else
-        for (int r = 0; r < list_row_count() && row < 0; ++r)
-            if (list_cell(r, 1) == code)
+        for (int r = 0; r < c_.list->row_count() && row < 0; ++r)
+            if (c_.list->cell_text(r, 1) == code)
                 row = r;
     select_list_row(row);
     show_current_record();

@@ -71,19 +71,17 @@ void MainWindow::on_main_batch_add_to_database_clicked() {
 
 std::vector<database::BatchRow> MainWindow::batch_rows() const {
     std::vector<database::BatchRow> rows;
-    const QTreeWidget* list = c_.batch_list;
-    rows.reserve(static_cast<std::size_t>(list->topLevelItemCount()));
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        rows.push_back({row->text(0).toStdString(), row->text(1).toStdString(),
-                        row->checkState(0) == Qt::Checked});
-    }
+    const common::RowListView* list = c_.batch_list;
+    rows.reserve(static_cast<std::size_t>(list->row_count()));
+    for (int i = 0; i < list->row_count(); ++i)
+        rows.push_back({list->cell_text(i, 0).toStdString(), list->cell_text(i, 1).toStdString(),
+                        list->is_checked(i)});
     return rows;
 }
 
 void MainWindow::uncheck_batch_rows(const std::vector<std::size_t>& rows) {
     for (const std::size_t row : rows)
-        c_.batch_list->topLevelItem(static_cast<int>(row))->setCheckState(0, Qt::Unchecked);
+        c_.batch_list->set_checked(static_cast<int>(row), false);
 }
 
 } // namespace generation

@@ -72,7 +72,7 @@ TEST_F(BatchAddTest, AddsTheCheckedRowsUntilARunOfEqualCodes) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isEnabled());
         EXPECT_EQ(common::find_open_window("ProgressWindow"), nullptr);
-        ASSERT_EQ(window->controls().list->topLevelItemCount(), static_cast<int>(k.stored.size()));
+        ASSERT_EQ(window->controls().list->row_count(), static_cast<int>(k.stored.size()));
         for (std::size_t r = 0; r < k.stored.size(); ++r)
             EXPECT_EQ(cell(*window, static_cast<int>(r), 1), k.stored[r]);
         EXPECT_EQ(status_of(*window),
@@ -115,7 +115,7 @@ TEST_F(BatchAddTest, StopsAtTheFirstFailedWriteAndListsOnlyStoredRecords) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"条码库文件写入失败，资料没有保存！"});
     EXPECT_EQ(stored_codes(), (std::vector<std::string>{"6901234567892", "6901234567908"}));
-    EXPECT_EQ(window->controls().list->topLevelItemCount(), 2);
+    EXPECT_EQ(window->controls().list->row_count(), 2);
     EXPECT_TRUE(window->isEnabled());
 }
 

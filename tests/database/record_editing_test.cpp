@@ -31,7 +31,7 @@ protected:
 
     std::vector<std::string> listed_codes() {
         std::vector<std::string> codes;
-        for (int row = 0; row < c().list->topLevelItemCount(); ++row)
+        for (int row = 0; row < c().list->row_count(); ++row)
             codes.push_back(cell(*window_, row, 1));
         return codes;
     }
@@ -45,7 +45,7 @@ protected:
     }
 
     void select_row(int row) {
-        c().list->setCurrentItem(c().list->topLevelItem(row));
+        c().list->set_current_row(row);
         window_->on_database_list_clicked();
     }
 
@@ -107,7 +107,7 @@ TEST_F(RecordEditingTest, AddRefusesEmptyAndStoredCodesAndAsksForNonStandardOnes
     EXPECT_EQ(c().code_edit->text(), "");
     EXPECT_EQ(c().product_name_edit->text(), "名称");
     EXPECT_EQ(c().no_picture_label->text(), "没有图片");
-    EXPECT_EQ(c().list->currentItem(), c().list->topLevelItem(3));
+    EXPECT_EQ(c().list->current_row(), 3);
     EXPECT_EQ(cell(*window_, 3, 2), "UPC-A");
     EXPECT_EQ(cell(*window_, 3, 4), "名称");
     EXPECT_EQ(status_of(*window_), " 条码库中有 4 个条码记录");
@@ -174,8 +174,8 @@ TEST_F(RecordEditingTest, DeleteRemovesOnlyAPlainlyNamedPictureOfThePictureFolde
             {std::string(), "C" + std::to_string(row), std::string("EAN-13"), std::string(),
              std::string(), std::string(), std::string(), std::string(), std::string(),
              std::string(), std::string(), std::string(), std::string(cases[row].field_13)}));
-        const int list_row = c().list->topLevelItemCount();
-        c().list->addTopLevelItem(new QTreeWidgetItem());
+        const int list_row = c().list->row_count();
+        c().list->append_row({});
         window_->fill_database_list_row(list_row);
         select_row(list_row);
         dialogs_->box_answers = {kOk};

@@ -60,7 +60,7 @@ protected:
 
     std::vector<std::string> listed_codes() {
         std::vector<std::string> codes;
-        for (int row = 0; row < c().list->topLevelItemCount(); ++row)
+        for (int row = 0; row < c().list->row_count(); ++row)
             codes.push_back(cell(*window_, row, 1));
         return codes;
     }
@@ -138,10 +138,9 @@ TEST_F(SearchTest, EachButtonListsTheRecordsWhoseWholeFieldEqualsItsBox) {
         SCOPED_TRACE(k.what);
         dialogs_->boxes.clear();
         // Every search starts from a list that differs from any result.
-        c().list->clear();
-        auto* earlier = new QTreeWidgetItem();
-        earlier->setText(1, "earlier");
-        c().list->addTopLevelItem(earlier);
+        c().list->clear_rows();
+        const std::array<std::string_view, 2> earlier{"", "earlier"};
+        c().list->append_row(earlier);
         const std::vector<std::string> before = listed_codes();
         c().fuzzy_search_check->setChecked(k.fuzzy);
         k.act(c());
@@ -165,7 +164,7 @@ TEST_F(SearchTest, EachButtonListsTheRecordsWhoseWholeFieldEqualsItsBox) {
 TEST_F(SearchTest, NumberLookupSelectsTheRowOfTheCodeByButtonAndByEnter) {
     c().code_edit->setText(QString::fromStdString(kC));
     c().find_number_button->click();
-    EXPECT_EQ(c().list->currentItem(), c().list->topLevelItem(2));
+    EXPECT_EQ(c().list->current_row(), 2);
     EXPECT_EQ(c().origin_edit->text(), "ΑΘΗΝΑ");
 
     // After a search the record's position no longer names its row.
@@ -175,11 +174,11 @@ TEST_F(SearchTest, NumberLookupSelectsTheRowOfTheCodeByButtonAndByEnter) {
     ASSERT_EQ(listed_codes(), (std::vector{kA, kB, kE}));
     c().code_edit->setText(QString::fromStdString(kE));
     c().find_number_button->click();
-    EXPECT_EQ(c().list->currentItem(), c().list->topLevelItem(2));
+    EXPECT_EQ(c().list->current_row(), 2);
     EXPECT_EQ(c().product_name_edit->text(), "cola");
     c().code_edit->setText(QString::fromStdString(kD));
     c().find_number_button->click();
-    EXPECT_TRUE(c().list->selectedItems().isEmpty());
+    EXPECT_EQ(c().list->current_row(), -1);
     EXPECT_EQ(c().product_name_edit->text(), "Cola Light");
     EXPECT_TRUE(dialogs_->boxes.empty());
 
@@ -191,7 +190,7 @@ TEST_F(SearchTest, NumberLookupSelectsTheRowOfTheCodeByButtonAndByEnter) {
     c().code_edit->setText(QString::fromStdString(kB));
     press_enter(c().code_edit);
     EXPECT_EQ(dialogs_->boxes.size(), 1u);
-    EXPECT_EQ(c().list->currentItem(), c().list->topLevelItem(1));
+    EXPECT_EQ(c().list->current_row(), 1);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(DatabaseFlowTest, ManageDatabaseLogsIn) {
     dialogs_->passwords.push_back(kPassword);
     c().manage_database_button->click();
     ASSERT_NE(database_window(), nullptr);
-    EXPECT_EQ(database_window()->controls().list->topLevelItemCount(), 1);
+    EXPECT_EQ(database_window()->controls().list->row_count(), 1);
     EXPECT_TRUE(take_box_texts().empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(DatabaseFlowTest, BatchAddOfARunOfEqualCodesStoresOne) {
               std::vector<std::string>{"由于编制的条码是重复的，便于管理实际只添加一条记录！"});
     EXPECT_EQ(stored_codes(), (std::vector<std::string>{kStored, "6901234567908"}));
     ASSERT_NE(database_window(), nullptr);
-    EXPECT_EQ(database_window()->controls().list->topLevelItemCount(), 2);
+    EXPECT_EQ(database_window()->controls().list->row_count(), 2);
 }
 
 TEST_F(DatabaseFlowTest, StoredCodesAndNonAdjacentRepeatsAreUncheckedBeforeAnyLogin) {
