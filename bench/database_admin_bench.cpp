@@ -100,15 +100,16 @@ std::vector<FieldValue> record_of(int i) {
             i % 3 == 0 ? std::string() : std::string("3.50")};
 }
 
+// Each benchmark fills its own database, opens the window and closes it again.
 class SearchFixture : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override {
-        if (window_ != nullptr)
-            return;
+        dialogs_ = std::make_unique<platform::ScopedScriptedDialogs>();
         folder_ = std::make_unique<ProgramFolder>();
         RecordFileEngine filler;
         if (!filler.open(barcode_database_file(folder_->path()), kBarcodeAlias,
-                         context_.settings.database_password))
+                         context_.settings.database_password) ||
+            !filler.begin_add_run())
             std::abort();
         for (int i = 1; i <= kRecords; ++i)
             if (!filler.add_record(record_of(i)))
@@ -118,24 +119,32 @@ public:
         if (window_ == nullptr)
             std::abort();
     }
+    void TearDown(const benchmark::State&) override {
+        delete window_;
+        window_ = nullptr;
+        context_.engine.close_all();
+        folder_.reset();
+        dialogs_.reset();
+    }
 
     void search(benchmark::State& state, const char* field, const std::string& text, bool fuzzy,
                 int hits) {
         window_->controls().fuzzy_search_check->setChecked(fuzzy);
         for (auto _ : state)
             window_->search_records_by_field(field, text);
-        const int listed = window_->controls().list->row_count();
-        if (hits > 0 && listed != hits)
+        if (hits > 0 && window_->controls().list->row_count() != hits)
             state.SkipWithError("the search did not list its hits");
         state.counters["hits"] = hits;
     }
 
-    platform::ScopedScriptedDialogs dialogs_;
+private:
+    std::unique_ptr<platform::ScopedScriptedDialogs> dialogs_;
     DatabaseContext context_;
     std::unique_ptr<ProgramFolder> folder_;
     DatabaseWindow* window_ = nullptr;
 };
 
+// Searches are timed until their hits are listed.
 BENCHMARK_F(SearchFixture, exact_1000_hits)(benchmark::State& state) {
     search(state, "产品名称", "Name7", false, 1000);
 }

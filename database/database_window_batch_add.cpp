@@ -36,6 +36,10 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
     progress_window->show();
     setEnabled(false);
     const std::string date = entry_date_of(c_.entry_date_edit);
+    engine.set_current_database(kBarcodeAlias);
+    // One commit per record would cost more than the record itself.
+    engine.begin_add_run();
+    bool stored = true;
     {
         PacedProgress progress(progress_window->bar(), c_.status_bar);
         const common::RowListView::HeldAppends held(*c_.list);
@@ -45,13 +49,11 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
             if (!row.checked)
                 continue;
             engine.set_current_database(kBarcodeAlias);
-            if (!engine.add_record({std::string(), row.code, row.type_name, std::string(),
-                                    std::string(), std::string(), std::string(), std::string(),
-                                    date})) {
-                progress.show();
-                platform::dialogs().message_box(kWriteFailedText, "Zorvik:", platform::kError);
+            stored = engine.add_record({std::string(), row.code, row.type_name, std::string(),
+                                        std::string(), std::string(), std::string(), std::string(),
+                                        date});
+            if (!stored)
                 break;
-            }
             append_batch_row(row, date);
             progress.set(std::min(static_cast<int>(k), checked_rows),
                          count_status(engine.record_count()));
@@ -59,6 +61,14 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
                 break;
         }
     }
+    engine.set_current_database(kBarcodeAlias);
+    stored = engine.end_add_run() && stored;
+    // A group that could not be committed is not in the file: its rows go.
+    while (c_.list->row_count() > engine.record_count())
+        c_.list->remove_row(c_.list->row_count() - 1);
+    write_count_status();
+    if (!stored)
+        platform::dialogs().message_box(kWriteFailedText, "Zorvik:", platform::kError);
     progress_window.reset();
     setEnabled(true);
     activateWindow();

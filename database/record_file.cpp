@@ -261,6 +261,9 @@ bool RecordFile::connect() {
 
 // Statements go before the connection that made them.
 void RecordFile::disconnect() {
+    // Records that the adds of a run reported as added are kept.
+    if (add_run_)
+        commit_add_group();
     indexes_.clear();
     stop_read_ahead();
     read_ahead_ = {};
@@ -498,7 +501,33 @@ bool RecordFile::add_record(const std::vector<FieldValue>& values) {
     ids_.push_back(sqlite3_last_insert_rowid(db_.get()));
     position_ = record_count();
     cached_values_.reset();
+    if (add_run_ && ++adds_in_group_ >= kAddsPerCommit)
+        return commit_add_group() && begin_add_run();
     return true;
+}
+
+bool RecordFile::begin_add_run() {
+    if (add_run_)
+        return false;
+    add_run_.emplace(db_.get());
+    if (!add_run_->begun())
+        add_run_.reset();
+    return add_run_.has_value();
+}
+
+bool RecordFile::end_add_run() {
+    return !add_run_ || commit_add_group();
+}
+
+// Ends the run's transaction; what a failed commit left is rolled back with it.
+bool RecordFile::commit_add_group() {
+    stop_read_ahead();
+    adds_in_group_ = 0;
+    const bool committed = add_run_->commit();
+    add_run_.reset();
+    if (!committed)
+        load_ids();
+    return committed;
 }
 
 bool RecordFile::modify(const std::map<int, FieldValue>& values) {

@@ -58,6 +58,14 @@ public:
     bool flush();
     bool set_password(const std::string& password);
 
+    // The adds between these two are committed together in groups of kAddsPerCommit instead
+    // of one commit each. A process that dies loses at most the group in progress; every
+    // committed record stays whole. A failed commit takes its group back, and the record
+    // count shows what is stored. end_add_run is false when the last group was not stored.
+    bool begin_add_run();
+    bool end_add_run();
+    static constexpr int kAddsPerCommit = 1000;
+
 private:
     struct Index {
         std::string name;
@@ -99,6 +107,10 @@ private:
     Statement insert_;
     Statement update_;
     Statement mark_deleted_;
+
+    bool commit_add_group();
+    std::optional<Transaction> add_run_;
+    int adds_in_group_ = 0;
 };
 
 // The companion file that travels with a record file: same name, extension ".edt".

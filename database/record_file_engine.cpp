@@ -152,4 +152,12 @@ bool RecordFileEngine::set_password(const std::string& password) {
     return on_current([&](RecordFile& file) { return file.set_password(password); });
 }
 
+bool RecordFileEngine::begin_add_run() {
+    return on_current([](RecordFile& file) { return file.begin_add_run(); });
+}
+
+bool RecordFileEngine::end_add_run() {
+    return on_current([](RecordFile& file) { return file.end_add_run(); });
+}
+
 } // namespace database

@@ -54,6 +54,9 @@ public:
     bool update_indexes();
     bool flush();
     bool set_password(const std::string& password);
+    // Adds committed in groups (RecordFile::begin_add_run) on the current database.
+    bool begin_add_run();
+    bool end_add_run();
 
 private:
     RecordFile* current() const;
