@@ -1,3 +1,4 @@
+#include "box_texts.h"
 #include "common/open_windows.h"
 #include "database/batch_add.h"
 #include "main_window_stand_in.h"
@@ -27,13 +28,7 @@ protected:
         return test_support::stored_codes(context_, scratch_.path());
     }
 
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : dialogs_->boxes)
-            texts.push_back(box.text);
-        dialogs_->boxes.clear();
-        return texts;
-    }
+    std::vector<std::string> box_texts() { return take_box_texts(*dialogs_); }
 
     MainWindowStandIn stand_in_{&main_window_};
 };

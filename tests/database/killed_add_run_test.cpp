@@ -1,8 +1,5 @@
 #include "engine_fixture.h"
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "killed_child.h"
 
 namespace database::testing {
 namespace {
@@ -31,25 +28,10 @@ std::string name_of(int i) {
 class AddRun : public EngineFixture {};
 
 TEST_F(AddRun, AKilledRunLeavesWholeCommittedGroups) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        add_run_in_child(file_, index_, fds[1]);
-    }
-    close(fds[1]);
-    char report;
-    int groups = 0;
-    while (groups < 3 && read(fds[0], &report, 1) == 1)
-        ++groups;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_EQ(groups, 3);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+    const KilledChild child =
+        kill_child_after([this](int report_fd) { add_run_in_child(file_, index_, report_fd); }, 3);
+    ASSERT_EQ(child.reports, 3);
+    ASSERT_TRUE(child.killed) << "the child ended before it was killed";
 
     ASSERT_TRUE(open());
     const int count = engine_.record_count();

@@ -1,8 +1,5 @@
 #include "engine_fixture.h"
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "killed_child.h"
 
 namespace database::testing {
 namespace {
@@ -32,25 +29,10 @@ std::string name_of(int i) {
 class KilledWriter : public EngineFixture {};
 
 TEST_F(KilledWriter, LeavesOnlyWholeRecordsThatOpenAgain) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        add_records_in_child(file_, index_, fds[1]);
-    }
-    close(fds[1]);
-    char report;
-    int reports = 0;
-    while (reports < 10 && read(fds[0], &report, 1) == 1)
-        ++reports;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_EQ(reports, 10);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+    const KilledChild child = kill_child_after(
+        [this](int report_fd) { add_records_in_child(file_, index_, report_fd); }, 10);
+    ASSERT_EQ(child.reports, 10);
+    ASSERT_TRUE(child.killed) << "the child ended before it was killed";
 
     ASSERT_TRUE(open());
     const int count = engine_.record_count();

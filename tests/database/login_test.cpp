@@ -1,3 +1,4 @@
+#include "box_texts.h"
 #include "common/open_windows.h"
 #include "database/admin_database.h"
 #include "database/login.h"
@@ -36,13 +37,7 @@ protected:
         context_.engine.close_all();
     }
 
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : dialogs_->boxes)
-            texts.push_back(box.text);
-        dialogs_->boxes.clear();
-        return texts;
-    }
+    std::vector<std::string> box_texts() { return take_box_texts(*dialogs_); }
 
     // Whether the stored field verifies the password; the file is opened for the question.
     bool verifies(AdminField field, const std::string& password) {

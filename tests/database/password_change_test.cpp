@@ -1,3 +1,4 @@
+#include "box_texts.h"
 #include "common/open_windows.h"
 #include "database/admin_database.h"
 #include "database/login.h"
@@ -31,13 +32,7 @@ protected:
 
     DatabaseControls& c() { return window_->controls(); }
 
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : dialogs_->boxes)
-            texts.push_back(box.text + "|" + std::to_string(box.style));
-        dialogs_->boxes.clear();
-        return texts;
-    }
+    std::vector<std::string> box_texts() { return take_box_texts(*dialogs_, true); }
 };
 
 TEST_F(PasswordChangeTest, LoginPasswordChangesOnlyWithTheOldOneAndTwoEqualNewOnes) {

@@ -1,3 +1,4 @@
+#include "box_texts.h"
 #include "refused_writes.h"
 #include "support/stored_records.h"
 #include "window_fixture.h"
@@ -36,13 +37,7 @@ protected:
         return codes;
     }
 
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : dialogs_->boxes)
-            texts.push_back(box.text + "|" + std::to_string(box.style));
-        dialogs_->boxes.clear();
-        return texts;
-    }
+    std::vector<std::string> box_texts() { return take_box_texts(*dialogs_, true); }
 
     void select_row(int row) {
         c().list->set_current_row(row);
