@@ -102,6 +102,16 @@ TEST_F(BatchAddTest, RecordsHoldCodeTypeOfTheirRowAndDateOnly) {
     }
 }
 
+TEST_F(BatchAddTest, TheDateSearchFindsTheCodesAddedToday) {
+    store({{{2, std::string("6901234567892")}, {9, std::string("2026年12月12日")}}});
+    DatabaseWindow* window = add({row("12345670", true, "EAN-8"), row("042100005264")});
+    ASSERT_NE(window, nullptr);
+    window->controls().search_entry_date_button->click();
+    ASSERT_EQ(window->controls().list->row_count(), 2);
+    EXPECT_EQ(cell(*window, 0, 1), "12345670");
+    EXPECT_EQ(cell(*window, 1, 1), "042100005264");
+}
+
 TEST_F(BatchAddTest, StopsAtTheFirstFailedWriteAndListsOnlyStoredRecords) {
     refuse_writes(barcode_database_file(scratch_.path()), context_.settings.database_password,
                   "INSERT", "NEW.f2 = '6901234567915'");
