@@ -105,6 +105,8 @@ private:
     void connect_editing_handlers();
     void connect_search_handlers();
     std::vector<FieldValue> record_from_form() const;
+    // The date of "进库日期" as date-only text.
+    std::string entry_date_text() const;
     // True when the code passes its check, or the user confirms it anyway.
     bool code_accepted(const char* question) const;
     void remove_picture_of(const std::string& code);

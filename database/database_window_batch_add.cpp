@@ -12,14 +12,6 @@
 #include <memory>
 
 namespace database {
-namespace {
-
-std::string entry_date_of(const QDateEdit* edit) {
-    const QDate date = edit->date();
-    return date_only_text({date.year(), date.month(), date.day(), 0});
-}
-
-} // namespace
 
 // The row shows what the record holds: code, type and date.
 void DatabaseWindow::append_batch_row(const BatchRow& row, const std::string& date) {
@@ -35,7 +27,7 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
     progress_window->bar()->setMaximum(checked_rows);
     progress_window->show();
     setEnabled(false);
-    const std::string date = entry_date_of(c_.entry_date_edit);
+    const std::string date = entry_date_text();
     engine.set_current_database(kBarcodeAlias);
     // One commit per record would cost more than the record itself.
     engine.begin_add_run();

@@ -39,8 +39,12 @@ void DatabaseWindow::connect_editing_handlers() {
             &DatabaseWindow::on_database_set_picture_clicked);
 }
 
-std::vector<FieldValue> DatabaseWindow::record_from_form() const {
+std::string DatabaseWindow::entry_date_text() const {
     const QDate date = c_.entry_date_edit->date();
+    return date_only_text({date.year(), date.month(), date.day(), 0});
+}
+
+std::vector<FieldValue> DatabaseWindow::record_from_form() const {
     return {text_of(c_.product_number_edit),
             text_of(c_.code_edit),
             c_.type_combo->currentText().toStdString(),
@@ -49,7 +53,7 @@ std::vector<FieldValue> DatabaseWindow::record_from_form() const {
             text_of(c_.origin_edit),
             text_of(c_.grade_edit),
             text_of(c_.quantity_edit),
-            date_only_text({date.year(), date.month(), date.day(), 0}),
+            entry_date_text(),
             text_of(c_.retail_price_edit),
             text_of(c_.wholesale_price_edit),
             text_of(c_.remark_edit),

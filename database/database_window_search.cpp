@@ -90,8 +90,7 @@ void DatabaseWindow::on_database_search_quantity_clicked() {
     search_records_by_field("数量", trimmed_text(c_.quantity_edit));
 }
 void DatabaseWindow::on_database_search_entry_date_clicked() {
-    const QDate date = c_.entry_date_edit->date();
-    search_records_by_field("进库日期", date_only_text({date.year(), date.month(), date.day(), 0}));
+    search_records_by_field("进库日期", entry_date_text());
 }
 void DatabaseWindow::on_database_search_retail_price_clicked() {
     search_records_by_field("零售价格", c_.retail_price_edit->text().toStdString());
