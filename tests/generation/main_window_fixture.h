@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/scripted_dialog_host.h"
 #include "support/scratch_folder.h"
+#include "support/when_modal.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -51,17 +52,6 @@ protected:
 // Selects an item as the user does: the selection handler runs.
 void choose(QComboBox* combo, int index);
 
-// Runs `act` on the modal window of that kind once its modal loop runs.
-template <typename Window> void when_modal(std::function<void(Window*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(window);
-        }
-    });
-    poll->start(5);
-}
+using test_support::when_modal;
 
 } // namespace generation
