@@ -79,6 +79,24 @@ PrintOutcome LabelPrintWindow::fail_job(QPrinter& printer) {
     return {PrintOutcome::kFailed};
 }
 
+bool LabelPrintWindow::draw_label_printer(const PrinterPage& page, const LabelSlot& slot) {
+    if (cancelled(page.printer))
+        return false;
+    page.renderer.draw_label(page.target, page.labels, slot);
+    return true;
+}
+
+// A job the printer reports as cancelled or broken ends at once and leaves no partial file.
+PrintOutcome LabelPrintWindow::cancel_job(QPrinter& printer, QPainter& painter) {
+    const bool failed = printer.printerState() == QPrinter::Error;
+    printer.abort();
+    painter.end();
+    if (!printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    close_print_progress_window();
+    return failed ? fail_job(printer) : PrintOutcome{PrintOutcome::kCancelled};
+}
+
 PrintOutcome LabelPrintWindow::print_labels(std::vector<std::string> page_list,
                                             bool current_pages_only) {
     if (job_running_)
@@ -130,18 +148,9 @@ PrintOutcome LabelPrintWindow::run_job(const PrintLayout& job, QPrinter& printer
             if (page_drawn)
                 printer.newPage();
             page_drawn = true;
-            for (const LabelSlot& slot : labels_on_page(job, records.g_label_format, page)) {
-                if (cancelled(printer)) {
-                    const bool failed = printer.printerState() == QPrinter::Error;
-                    printer.abort();
-                    painter.end();
-                    if (!printer.outputFileName().isEmpty())
-                        QFile::remove(printer.outputFileName());
-                    close_print_progress_window();
-                    return failed ? fail_job(printer) : PrintOutcome{PrintOutcome::kCancelled};
-                }
-                renderer.draw_label(target, labels, slot);
-            }
+            for (const LabelSlot& slot : labels_on_page(job, records.g_label_format, page))
+                if (!draw_label_printer({printer, target, renderer, labels}, slot))
+                    return cancel_job(printer, painter);
         }
         platform::process_pending_events();
         const bool stopped = layout_.g_stop_printing == 1;

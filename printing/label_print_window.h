@@ -86,6 +86,16 @@ private:
     PrintOutcome run_job(const PrintLayout& job, QPrinter& printer, QPainter& painter,
                          std::vector<std::string>& page_list, bool current_pages_only);
     PrintOutcome fail_job(QPrinter& printer);
+    PrintOutcome cancel_job(QPrinter& printer, QPainter& painter);
+    // What the job draws its labels on.
+    struct PrinterPage {
+        QPrinter& printer;
+        common::DrawTarget& target;
+        const LabelPageRenderer& renderer;
+        const LabelSheet& labels;
+    };
+    // Draws a label on the printer; false when the printer reports the job as cancelled.
+    bool draw_label_printer(const PrinterPage& page, const LabelSlot& slot);
 
     QWidget* form_;
     LabelPrintControls c_;

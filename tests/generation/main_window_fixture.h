@@ -4,6 +4,7 @@
 #include "generation/program_globals.h"
 #include "platform/desktop.h"
 #include "platform/scripted_dialog_host.h"
+#include "support/choose.h"
 #include "support/scratch_folder.h"
 #include "support/when_modal.h"
 
@@ -49,8 +50,7 @@ protected:
     std::unique_ptr<MainWindow> window_;
 };
 
-// Selects an item as the user does: the selection handler runs.
-void choose(QComboBox* combo, int index);
+using test_support::choose;
 
 using test_support::when_modal;
 

@@ -65,9 +65,4 @@ std::string LabelPrintTest::status(int part) const {
     return window_->controls().status_bar->part_text(part).toStdString();
 }
 
-void choose(QComboBox* combo, int index) {
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 } // namespace printing

@@ -5,9 +5,9 @@
 #include "platform/scripted_dialog_host.h"
 #include "printing/label_print_window.h"
 #include "printing/print_records.h"
+#include "support/choose.h"
 #include "support/scratch_folder.h"
 
-#include <QComboBox>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,7 +50,6 @@ protected:
     std::unique_ptr<LabelPrintWindow> window_;
 };
 
-// Selects an item as the user does: the selection handler runs.
-void choose(QComboBox* combo, int index);
+using test_support::choose;
 
 } // namespace printing

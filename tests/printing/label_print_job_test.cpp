@@ -265,9 +265,11 @@ TEST_F(LabelPrintJob, NoSettingChangesWhileAJobRuns) {
     const std::filesystem::path pdf = scratch_ / "labels.pdf";
     dialogs_->print_answers.push_back(pdf.string());
     std::vector<PrintOutcome> second_jobs;
-    ProgressWatch watch(*window_, [&](PrintProgressWindow&) {
+    bool closed_by_user = false;
+    ProgressWatch watch(*window_, [&](PrintProgressWindow& progress) {
         second_jobs.push_back(window_->print_labels({}, false));
         c().count_edit->setText("1");
+        closed_by_user = closed_by_user || progress.close();
     });
     EXPECT_EQ(window_->print_labels({}, false), PrintOutcome{PrintOutcome::kFinished});
     EXPECT_TRUE(watch.modal);
@@ -275,6 +277,7 @@ TEST_F(LabelPrintJob, NoSettingChangesWhileAJobRuns) {
     for (const PrintOutcome& second : second_jobs)
         EXPECT_EQ(second, PrintOutcome{PrintOutcome::kCancelled});
     EXPECT_EQ(dialogs_->print_presets.size(), 1u);
+    EXPECT_FALSE(closed_by_user) << "only the stop button ends the progress window";
     EXPECT_EQ(pdf_info(pdf).pages, 4);
 }
 
