@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 namespace database {
 
 // How a filling of the list goes: which label the progress window shows, whether the window
@@ -54,7 +57,7 @@ private:
     void connect_frame_handlers();
     void set_status(const std::string& text);
     void fill_list_item(QTreeWidgetItem& item);
-    void append_rows(QList<QTreeWidgetItem*>& rows);
+    void append_rows(std::vector<std::unique_ptr<QTreeWidgetItem>>& rows);
     // The 0-based selected row, -1 when none.
     int selected_row() const;
     bool find_code_of_row(int row);

@@ -76,14 +76,16 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
         setEnabled(false);
     {
         PacedProgress progress(window->bar(), c_.status_bar);
-        QList<QTreeWidgetItem*> rows;
+        // Rows are owned here until the list takes them, so a fill that fails loses none.
+        std::vector<std::unique_ptr<QTreeWidgetItem>> rows;
         engine.go_to_first();
         for (int i = 1; i <= count; ++i) {
             if (rules.process_events)
                 platform::process_pending_events();
-            rows.append(new QTreeWidgetItem());
-            fill_list_item(*rows.back());
-            if (rows.size() >=
+            auto row = std::make_unique<QTreeWidgetItem>();
+            fill_list_item(*row);
+            rows.push_back(std::move(row));
+            if (static_cast<qsizetype>(rows.size()) >=
                 std::max<qsizetype>(kFirstRowBatch, c_.list->topLevelItemCount() / 4))
                 append_rows(rows);
             progress.set(i, rules.loading_status ? std::optional(loading_status(i)) : std::nullopt);
@@ -102,8 +104,12 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
     set_status(rules.closing_status(count));
 }
 
-void DatabaseWindow::append_rows(QList<QTreeWidgetItem*>& rows) {
-    c_.list->addTopLevelItems(rows);
+void DatabaseWindow::append_rows(std::vector<std::unique_ptr<QTreeWidgetItem>>& rows) {
+    QList<QTreeWidgetItem*> taken;
+    taken.reserve(static_cast<qsizetype>(rows.size()));
+    for (auto& row : rows)
+        taken.append(row.release());
+    c_.list->addTopLevelItems(taken);
     rows.clear();
 }
 
