@@ -20,7 +20,7 @@ void accept_only(QLineEdit* edit, const char* pattern) {
 
 // The code column holds a check box and a 13-digit code; 100 pixels do not hold them in every
 // font.
-int code_column_width(const QTreeWidget* list) {
+int code_column_width(const QTreeView* list) {
     constexpr int kWrittenWidth = 100;
     const QFontMetrics metrics(list->font());
     QChar widest = '0';

@@ -216,9 +216,7 @@ TEST_F(CodeLists, ListOfAnotherTypeNeverGivesASymbolWithAWrongCheckDigit) {
 TEST_F(CodeLists, RowOfAReadListShowsInTheListsType) {
     write_file(path("upca.txt"), "036000291452 042100005264");
     load(path("upca.txt"));
-    QTreeWidgetItem* row = c().batch_list->topLevelItem(1);
-    c().batch_list->setCurrentItem(row);
-    emit c().batch_list->itemClicked(row, 0);
+    click_row(1);
     EXPECT_EQ(c().type_combo->currentIndex(), symbols::kUpcA);
     EXPECT_EQ(c().digits_edit->text(), "04210000526");
     EXPECT_EQ(c().check_digit_label->text(), "4");
@@ -229,7 +227,7 @@ TEST_F(CodeLists, RowOfAReadListShowsInTheListsType) {
 // The code column was 100 pixels wide for the font it was written for.
 TEST_F(CodeLists, CodeColumnHoldsAThirteenDigitCodeWithItsCheckBox) {
     put_rows({"6901234567892", "8888888888888"});
-    QTreeWidget* list = c().batch_list;
+    common::RowListView* list = c().batch_list;
     const QAbstractItemView* view = list; // what the view itself would need for the rows
     EXPECT_GE(list->header()->sectionSize(0), view->sizeHintForColumn(0));
     EXPECT_GE(list->header()->sectionSize(0), 100);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace database::testing {
+namespace common::testing {
 
 // What the test pictures are saved as: the input samples per pixel and the file's colour
 // space, Adobe marker and progression.
@@ -61,4 +61,4 @@ inline std::string write_jpeg(int width, int height, const JpegLook& look,
     return file;
 }
 
-} // namespace database::testing
+} // namespace common::testing

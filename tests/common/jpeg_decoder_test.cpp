@@ -1,4 +1,4 @@
-#include "database/jpeg_decoder.h"
+#include "common/jpeg_decoder.h"
 #include "jpeg_writer.h"
 
 #include <QColor>
@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace database {
+namespace common {
 namespace {
 
 using testing::JpegLook;
@@ -115,4 +115,4 @@ TEST(JpegDecoder, TooManyScansGiveNoPicture) {
 }
 
 } // namespace
-} // namespace database
+} // namespace common
