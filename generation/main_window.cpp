@@ -6,9 +6,9 @@
 #include "symbols/magnification.h"
 
 #include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QStyleOptionViewItem>
 
-#include <QRegularExpressionValidator>
 #include <algorithm>
 
 namespace generation {
