@@ -1,6 +1,7 @@
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "platform/dialogs.h"
+#include "platform/qt_translations.h"
 #include "platform/scripted_dialog_host.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::load_qt_translations(app);
     generation::init_globals();
     std::atexit(generation::release_globals);
 
@@ -19,8 +21,8 @@ int main(int argc, char** argv) {
         platform::set_dialog_host(
             std::make_unique<platform::LoggingDialogHost>(dialog_log.toStdString()));
 
+    // The window shows itself once no other instance runs.
     generation::MainWindow window;
-    window.show();
     QTimer::singleShot(0, &window, &generation::MainWindow::on_main_window_created);
     return app.exec();
 }

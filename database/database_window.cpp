@@ -1,5 +1,6 @@
 #include "database/database_window.h"
 
+#include "common/fixed_size_window.h"
 #include "common/form_loader.h"
 #include "database/barcode_database.h"
 #include "platform/clock.h"
@@ -28,7 +29,7 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     setObjectName("DatabaseWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(form_->windowTitle());
-    setFixedSize(form_->size());
+    common::fix_window_size(*this, form_->size());
     prepare_controls();
     connect_frame_handlers();
     connect_admin_handlers();

@@ -1,5 +1,6 @@
 #include "database/progress_window.h"
 
+#include "common/fixed_size_window.h"
 #include "common/form_loader.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,7 @@ ProgressWindow::ProgressWindow(const QString& label)
       bar_(common::find_control<QProgressBar>(form_, "进度条1")) {
     setObjectName("ProgressWindow");
     setWindowTitle(form_->windowTitle());
-    setFixedSize(form_->size());
+    common::fix_window_size(*this, form_->size());
     label_->setText(label);
 }
 

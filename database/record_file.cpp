@@ -59,18 +59,30 @@ bool configure_connection(sqlite3* db) {
            execute(db, "PRAGMA synchronous = NORMAL") && execute(db, "PRAGMA cache_size = -65536");
 }
 
-bool write_schema(sqlite3* db, const FieldList& fields) {
-    if (!execute(db, "CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                     "type INTEGER NOT NULL, size INTEGER NOT NULL)"))
-        return false;
+constexpr const char* kFieldsTableSql =
+    "CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT "
+    "NULL, size INTEGER NOT NULL)";
+
+std::string records_table_sql(const FieldList& fields) {
     std::string records = "CREATE TABLE records (id INTEGER PRIMARY KEY, deleted INTEGER NOT "
                           "NULL DEFAULT 0";
     for (std::size_t p = 1; p <= fields.size(); ++p)
         records += ", " + column(static_cast<int>(p)) +
                    (fields[p - 1].type == FieldType::kLogic ? " INTEGER NOT NULL DEFAULT 0"
                                                             : " TEXT NOT NULL DEFAULT ''");
-    records += ")";
-    if (!execute(db, records.c_str()))
+    return records + ")";
+}
+
+// The index of a field's column, as the schema keeps its statement.
+std::string field_index_name(const std::string& column_name) {
+    return "index_" + column_name;
+}
+std::string index_sql(const std::string& column_name) {
+    return "CREATE INDEX " + field_index_name(column_name) + " ON records (" + column_name + ")";
+}
+
+bool write_schema(sqlite3* db, const FieldList& fields) {
+    if (!execute(db, kFieldsTableSql) || !execute(db, records_table_sql(fields).c_str()))
         return false;
     Statement insert(db, "INSERT INTO fields (position, name, type, size) VALUES (?1, ?2, ?3, ?4)");
     for (std::size_t p = 1; p <= fields.size(); ++p) {
@@ -118,6 +130,63 @@ std::optional<FieldList> read_field_list(sqlite3* db) {
 bool readable_and_whole(sqlite3* db) {
     Statement check(db, "PRAGMA quick_check");
     return check.valid() && check.step() == SQLITE_ROW && check.column_text(0) == "ok";
+}
+
+// The header's page count, which the structure check believes, fits the file and its
+// write-ahead log.
+bool page_count_fits_file(sqlite3* db, const fs::path& file) {
+    Statement count(db, "PRAGMA page_count");
+    Statement size(db, "PRAGMA page_size");
+    if (!count.valid() || count.step() != SQLITE_ROW || !size.valid() ||
+        size.step() != SQLITE_ROW || size.column_int(0) <= 0)
+        return false;
+    std::error_code error;
+    fs::path wal = file;
+    wal += "-wal";
+    const std::uintmax_t wal_size = fs::exists(wal, error) ? fs::file_size(wal, error) : 0;
+    const std::uintmax_t bytes = fs::file_size(file, error) + (error ? 0 : wal_size);
+    return !error && static_cast<std::uintmax_t>(count.column_int(0)) <=
+                         bytes / static_cast<std::uintmax_t>(size.column_int(0));
+}
+
+struct SchemaObject {
+    std::string type, name, table, sql;
+};
+
+// An index the engine keeps on one field's column: index_f<n> on records (f<n>).
+bool is_field_index(const SchemaObject& object) {
+    const std::string prefix = field_index_name("f");
+    const std::string& name = object.name;
+    return object.type == "index" && object.table == "records" && name.size() > prefix.size() &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
+           name.find_first_not_of("0123456789", prefix.size()) == std::string::npos &&
+           object.sql == index_sql(name.substr(prefix.size() - 1));
+}
+
+// The statement of the records table when the schema holds nothing but what the engine
+// creates: the two tables and the field indexes. A file from elsewhere may carry triggers or
+// views that the engine's own statements would run.
+std::optional<std::string> records_sql_of_engine_schema(sqlite3* db) {
+    Statement schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+    if (!schema.valid())
+        return std::nullopt;
+    std::optional<std::string> records;
+    bool has_fields = false;
+    int rc;
+    while ((rc = schema.step()) == SQLITE_ROW) {
+        const SchemaObject object{schema.column_text(0), schema.column_text(1),
+                                  schema.column_text(2), schema.column_text(3)};
+        const bool table = object.type == "table" && object.table == object.name;
+        if (table && object.name == "fields" && object.sql == kFieldsTableSql && !has_fields)
+            has_fields = true;
+        else if (table && object.name == "records" && !records)
+            records = object.sql;
+        else if (!is_field_index(object))
+            return std::nullopt;
+    }
+    if (rc != SQLITE_DONE || !has_fields)
+        return std::nullopt;
+    return records;
 }
 
 fs::path partial_file(const fs::path& target) {
@@ -243,10 +312,13 @@ bool RecordFile::connect() {
     if (fs::file_size(file_, error) == 0 || error)
         return false;
     db_ = open_connection(file_, false, password_);
-    if (!db_ || !readable_and_whole(db_.get()))
+    if (!db_ || !page_count_fits_file(db_.get(), file_) || !readable_and_whole(db_.get()))
+        return false;
+    const auto records_sql = records_sql_of_engine_schema(db_.get());
+    if (!records_sql)
         return false;
     auto fields = read_field_list(db_.get());
-    if (!fields)
+    if (!fields || *records_sql != records_table_sql(*fields))
         return false;
     fields_ = std::move(*fields);
     const auto keys = index_keys();
@@ -320,7 +392,7 @@ std::optional<std::vector<std::pair<std::string, int>>> RecordFile::index_keys()
 bool RecordFile::open_index(const std::string& index_name, int field) {
     const std::string name = column(field);
     const std::string create =
-        "CREATE INDEX IF NOT EXISTS index_" + name + " ON records (" + name + ")";
+        "CREATE INDEX IF NOT EXISTS " + field_index_name(name) + " ON records (" + name + ")";
     if (!execute(db_.get(), create.c_str()))
         return false;
     Statement lookup(db_.get(),
@@ -573,7 +645,7 @@ bool RecordFile::clear() {
 bool RecordFile::update_indexes() {
     stop_read_ahead();
     for (const Index& index : indexes_) {
-        const std::string reindex = "REINDEX index_" + column(index.field);
+        const std::string reindex = "REINDEX " + field_index_name(column(index.field));
         if (!execute(db_.get(), reindex.c_str()))
             return false;
     }

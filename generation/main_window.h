@@ -96,6 +96,7 @@ private:
     // Symbol preview (preview_composer.cpp)
     void connect_preview_handlers();
     symbols::PreviewSettings read_preview_settings() const;
+    bool shows_complete_code() const;
     void keep_framed_picture();
 
     QWidget* form_;

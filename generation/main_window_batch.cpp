@@ -138,10 +138,11 @@ void MainWindow::on_main_batch_clear_clicked() {
     c_.batch_list->clear_rows();
 }
 
-// A code longer than the type allows stays whole in the digit box, so that it shows as
-// incomplete instead of being cut to a different code.
+// The batch type is the one "条码类型组合框2" shows, which reading a list sets, too. A code
+// longer than the type allows stays whole in the digit box, so that it shows as incomplete
+// instead of being cut to a different code.
 void MainWindow::show_batch_code_in_editor(const QString& code) {
-    c_.type_combo->setCurrentIndex(batch_.g_batch_type);
+    c_.type_combo->setCurrentIndex(c_.batch_type_combo->currentIndex());
     on_main_type_selected();
     QString digits = code;
     digits.chop(1);

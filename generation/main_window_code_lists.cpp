@@ -49,7 +49,8 @@ void MainWindow::on_main_batch_load_text_clicked() {
 }
 
 // The type follows the first code's length; the selection handlers do not run, so the
-// captions and length limits of both pages stay as they were.
+// captions and length limits of both pages stay as they were. The check-digit labels follow
+// the new type: digits of the old one show no check digit.
 void MainWindow::load_batch_codes_from_text(const std::string& path) {
     const std::vector<std::string> pieces = read_code_list(path);
     if (pieces.empty())
@@ -60,6 +61,8 @@ void MainWindow::load_batch_codes_from_text(const std::string& path) {
         preview_.g_symbol_type_name = std::string(symbols::kSymbolTypes[*type].name);
         c_.batch_type_combo->setCurrentIndex(*type);
         c_.type_combo->setCurrentIndex(*type);
+        on_main_digits_changed();
+        on_main_batch_start_changed();
     }
     fill_batch_list(pieces, c_.batch_type_combo->currentText());
 }

@@ -58,6 +58,7 @@ void MainWindow::on_main_window_created() {
         on_main_close_clicked();
         return;
     }
+    show();
     const std::filesystem::path font_file = platform::program_folder() / kFontFileName;
     write_font_file_when_missing(font_file);
     std::error_code error;
@@ -98,8 +99,14 @@ void MainWindow::on_main_minimise_clicked() {
     showMinimized();
 }
 
+// Linux desktops seldom have a viewer for the compiled help; the same pages lie beside it as
+// HTML for the browser.
 void MainWindow::on_main_help_clicked() {
-    platform::desktop().open_file(platform::program_folder() / "Zorvik.chm");
+    const std::filesystem::path compiled = platform::program_folder() / "Zorvik.chm";
+    if (platform::desktop().has_program_for(compiled))
+        platform::desktop().open_file(compiled);
+    else
+        platform::desktop().open_file(platform::program_folder() / "help" / "index.html");
 }
 
 void MainWindow::on_main_about_label_clicked() {

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "printing/label_print_window.h"
 #include "printing/print_records.h"
+#include "symbols/check_digit_text.h"
 
 namespace generation {
 
@@ -21,11 +22,14 @@ void MainWindow::on_main_print_clicked() {
     printing::open_label_print_window();
 }
 
+// The check digit is the one of the type and digits, whatever the label still shows.
 void MainWindow::build_label_template() {
+    const int type = c_.type_combo->currentIndex();
+    const std::string digits = c_.digits_edit->text().toStdString();
     const printing::LabelSymbolSettings settings{
-        .type_index = c_.type_combo->currentIndex(),
-        .digits = c_.digits_edit->text().toStdString(),
-        .check_digit = c_.check_digit_label->text().toStdString(),
+        .type_index = type,
+        .digits = digits,
+        .check_digit = symbols::check_digit_text(type, digits),
         .colour = c_.colour_picker->colour(),
         .show_digits = c_.show_digits_check->isChecked(),
         .digit_font = c_.digit_font_combo->currentText().toStdString(),

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/internal_failure.h"
 #include "symbols/bmp_file.h"
+#include "symbols/check_digit_text.h"
 #include "symbols/magnification.h"
 #include "symbols/preview_symbol.h"
 #include "symbols/symbol_type.h"
@@ -64,13 +65,22 @@ symbols::PreviewSettings MainWindow::read_preview_settings() const {
     };
 }
 
+// The digits fit the selected type and the label shows their check digit for that type, so a
+// symbol never carries a check digit of another type or of other digits.
+bool MainWindow::shows_complete_code() const {
+    const QString label = c_.check_digit_label->text();
+    return !label.isEmpty() &&
+           label.toStdString() == symbols::check_digit_text(c_.type_combo->currentIndex(),
+                                                            c_.digits_edit->text().toStdString());
+}
+
 void MainWindow::compose_preview() {
     const RedrawSuspended suspended(c_.preview_canvas);
     for (common::Canvas* canvas : {c_.preview_canvas, c_.picture_canvas, c_.spare_canvas})
         canvas->clear();
     c_.drawing_canvas->set_picture_size(c_.preview_canvas->client_pixels());
     preview_.g_preview_drawn = 0;
-    if (c_.check_digit_label->text().isEmpty()) {
+    if (!shows_complete_code()) {
         platform::dialogs().message_box("字符数字没有输入或没有输入完整！",
                                         "Zorvik:", platform::kWarning);
         return;

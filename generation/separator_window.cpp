@@ -1,5 +1,6 @@
 #include "generation/separator_window.h"
 
+#include "common/fixed_size_window.h"
 #include "common/form_loader.h"
 
 namespace generation {
@@ -12,7 +13,7 @@ SeparatorWindow::SeparatorWindow(SeparatorChoice& answer, QWidget* parent)
       cancel_button_(common::find_control<QPushButton>(form_, "按钮2")), answer_(answer) {
     setObjectName("SeparatorWindow");
     setWindowTitle(form_->windowTitle());
-    setFixedSize(form_->size());
+    common::fix_window_size(*this, form_->size());
     setModal(true);
     connect(ok_button_, &QPushButton::clicked, this, &SeparatorWindow::on_separator_ok_clicked);
     connect(cancel_button_, &QPushButton::clicked, this,

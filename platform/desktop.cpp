@@ -1,8 +1,11 @@
 #include "platform/desktop.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -22,6 +25,20 @@ public:
             list << QString::fromStdString(a);
         return QProcess::startDetached(QString::fromStdString(program), list);
     }
+    // Asks the freedesktop tools; without them no program is known.
+    bool has_program_for(const std::filesystem::path& path) override {
+        const QString type =
+            QMimeDatabase().mimeTypeForFile(QString::fromStdString(path.string())).name();
+        QProcess query;
+        query.start("xdg-mime", {"query", "default", type});
+        if (!query.waitForFinished(kQueryMilliseconds) ||
+            query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+            return false;
+        return !query.readAllStandardOutput().trimmed().isEmpty();
+    }
+
+private:
+    static constexpr int kQueryMilliseconds = 5000;
 };
 
 std::unique_ptr<DesktopHost>& current_host() {
@@ -57,6 +74,11 @@ bool RecordingDesktopHost::start_program(const std::string& program,
         line += " " + a;
     started.push_back(line);
     return true;
+}
+
+bool RecordingDesktopHost::has_program_for(const std::filesystem::path& path) {
+    return std::find(extensions_with_program.begin(), extensions_with_program.end(),
+                     path.extension().string()) != extensions_with_program.end();
 }
 
 } // namespace platform

@@ -17,6 +17,9 @@ public:
     virtual bool open_url(const std::string& url) = 0;
     virtual bool start_program(const std::string& program,
                                const std::vector<std::string>& args) = 0;
+
+    // True when the desktop names a default program for the file's type.
+    virtual bool has_program_for(const std::filesystem::path& path) = 0;
 };
 
 DesktopHost& desktop();
@@ -31,6 +34,9 @@ public:
     bool open_file(const std::filesystem::path& path) override;
     bool open_url(const std::string& url) override;
     bool start_program(const std::string& program, const std::vector<std::string>& args) override;
+
+    std::vector<std::string> extensions_with_program; // ".chm", ...: has_program_for says yes
+    bool has_program_for(const std::filesystem::path& path) override;
 };
 
 } // namespace platform

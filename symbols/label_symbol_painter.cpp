@@ -162,44 +162,59 @@ float& LabelSymbolPainter::start_edge() {
     }
 }
 
-void LabelSymbolPainter::fill_module(float& start_edge) {
-    const double p = start_edge;
+// A bar from the start edge of its first module to the end of its last one, both computed
+// as a module's edges are: the start from the record's field, the end one module further.
+void LabelSymbolPainter::fill_bar(double first_start, double last_start) {
     const double h = s_.current_bar_height;
     target_.state().brush_colour = s_.colour;
     switch (turn()) {
     case Turn::k90:
-        target_.fill_rect(truncated(s_.right), truncated(p), truncated(s_.right - h),
-                          truncated(p + x()));
+        target_.fill_rect(truncated(s_.right), truncated(first_start), truncated(s_.right - h),
+                          truncated(last_start + x()));
         break;
     case Turn::k180:
-        target_.fill_rect(truncated(p), truncated(s_.bottom), truncated(p - x()),
+        target_.fill_rect(truncated(first_start), truncated(s_.bottom), truncated(last_start - x()),
                           truncated(s_.bottom - h));
         break;
     case Turn::k270:
-        target_.fill_rect(truncated(s_.left), truncated(p), truncated(s_.left + h),
-                          truncated(p - x()));
+        target_.fill_rect(truncated(s_.left), truncated(first_start), truncated(s_.left + h),
+                          truncated(last_start - x()));
         break;
     default:
-        target_.fill_rect(truncated(p), truncated(s_.top), truncated(p + x()),
+        target_.fill_rect(truncated(first_start), truncated(s_.top), truncated(last_start + x()),
                           truncated(s_.top + h));
     }
 }
 
-// Moves the start edge past the quiet zone, then fills each dark module on its own; long
-// modules reach five modules further toward the digits.
+// Moves the start edge past the quiet zone, then fills each run of neighbouring dark modules
+// of one height as one bar: filled module by module, the rounded start of one module and the
+// truncated end of the one before it can leave a light line inside a bar. Long modules reach
+// five modules further toward the digits.
 void LabelSymbolPainter::draw_modules(std::initializer_list<ModuleRange> long_modules) {
     float& edge = start_edge();
     const bool backwards = turn() == Turn::k180 || turn() == Turn::k270;
     const float step = backwards ? -s_.module_width : s_.module_width;
     edge += backwards ? -s_.quiet_zone : s_.quiet_zone;
     const int long_height = truncated(s_.bar_height + 5 * x());
-    for (std::size_t m = 1; m <= s_.modules.size(); ++m) {
-        bool is_long = false;
+    auto height_of = [&](std::size_t m) {
         for (const ModuleRange& range : long_modules)
-            is_long = is_long || (m >= range.first && m <= range.last);
-        s_.current_bar_height = is_long ? long_height : s_.bar_height;
-        if (s_.modules[m - 1] == '1')
-            fill_module(edge);
+            if (m >= range.first && m <= range.last)
+                return long_height;
+        return s_.bar_height;
+    };
+    const std::string& modules = s_.modules;
+    double bar_start = 0;
+    for (std::size_t m = 1; m <= modules.size(); ++m) {
+        s_.current_bar_height = height_of(m);
+        const bool dark = modules[m - 1] == '1';
+        const bool starts_bar =
+            dark && (m == 1 || modules[m - 2] != '1' || height_of(m - 1) != s_.current_bar_height);
+        const bool ends_bar = dark && (m == modules.size() || modules[m] != '1' ||
+                                       height_of(m + 1) != s_.current_bar_height);
+        if (starts_bar)
+            bar_start = edge;
+        if (ends_bar)
+            fill_bar(bar_start, edge);
         edge += step;
     }
 }

@@ -58,7 +58,7 @@ private:
         std::size_t first, last;
     };
     void draw_modules(std::initializer_list<ModuleRange> long_modules);
-    void fill_module(float& start_edge);
+    void fill_bar(double first_start, double last_start);
     float& start_edge();
     Point start_mark_at(const Corners& c) const;
     Point end_mark_at(const Corners& c, double x_at_90) const;

@@ -23,8 +23,11 @@ void ColourPicker::choose() {
         set_colour(*picked);
 }
 
+// With a border of its own the button is drawn from the style sheet alone; a background colour
+// by itself is only a hint to the style, which lightens it into its button gradient.
 void ColourPicker::show_swatch() {
-    setStyleSheet(QString("background-color: %1;").arg(to_qcolor(colour_).name()));
+    setStyleSheet(
+        QString("background-color: %1; border: 1px solid #808080;").arg(to_qcolor(colour_).name()));
 }
 
 } // namespace common

@@ -16,10 +16,19 @@ namespace {
 
 using Cells = std::vector<std::string_view>;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator, which replaces the heap, keeps its own count.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 // Bytes allocated, in the heap and in separately mapped blocks.
 std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 TEST(CompactRows, KeepsEveryCellWhateverItsLength) {

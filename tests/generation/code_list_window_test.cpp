@@ -1,9 +1,11 @@
 #include "main_window_fixture.h"
 
 #include "generation/separator_window.h"
+#include "printing/print_records.h"
 #include "support/scratch_folder.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTimer>
 
 #include <array>
@@ -173,6 +175,62 @@ TEST_F(CodeLists, UnreadableOrEmptyFileLeavesTheList) {
     c().load_text_button->click(); // cancelled
     EXPECT_EQ(rows(), (std::vector<Row>{{"6901234567892", "EAN-13", true}}));
     EXPECT_TRUE(dialogs_->boxes.empty());
+}
+
+// Reading a list switches the type boxes without their handlers; the editor's digits of the
+// old type then do not fit, and no symbol is drawn with the old type's check digit.
+TEST_F(CodeLists, ListOfAnotherTypeNeverGivesASymbolWithAWrongCheckDigit) {
+    c().digits_edit->setText("690123456796");
+    ASSERT_EQ(c().check_digit_label->text(), "0"); // EAN-13
+    c().preview_button->click();
+    ASSERT_EQ(preview().g_preview_drawn, 1);
+
+    write_file(path("upca.txt"), "036000291452\r\n042100005264");
+    load(path("upca.txt"));
+    ASSERT_EQ(c().type_combo->currentIndex(), symbols::kUpcA);
+    EXPECT_EQ(c().check_digit_label->text(), "");
+    c().preview_button->click();
+    EXPECT_EQ(preview().g_preview_drawn, 0);
+    EXPECT_EQ(take_box_texts(), std::vector<std::string>{"字符数字没有输入或没有输入完整！"});
+    c().print_button->click();
+    EXPECT_EQ(take_box_texts(), std::vector<std::string>{"没有要打印的条码！"});
+
+    // Digits that fit, under a label that shows another check digit (4 is UPC-A's for them).
+    c().digits_edit->setMaxLength(11);
+    c().digits_edit->setText("69012345679");
+    ASSERT_EQ(c().check_digit_label->text(), "4");
+    c().preview_button->click();
+    ASSERT_EQ(preview().g_preview_drawn, 1);
+    c().check_digit_label->setText("0");
+    c().print_button->click();
+    const auto& elements = printing::print_records().g_label_elements;
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements[0].body.barcode.code, "690123456794");
+    c().preview_button->click();
+    EXPECT_EQ(preview().g_preview_drawn, 0);
+    EXPECT_EQ(take_box_texts(), std::vector<std::string>{"字符数字没有输入或没有输入完整！"});
+}
+
+// A row shows in the type of "条码类型组合框2", which the list set, not in the type of the last
+// generated run.
+TEST_F(CodeLists, RowOfAReadListShowsInTheListsType) {
+    write_file(path("upca.txt"), "036000291452 042100005264");
+    load(path("upca.txt"));
+    click_row(1);
+    EXPECT_EQ(c().type_combo->currentIndex(), symbols::kUpcA);
+    EXPECT_EQ(c().digits_edit->text(), "04210000526");
+    EXPECT_EQ(c().check_digit_label->text(), "4");
+    EXPECT_EQ(preview().g_preview_drawn, 1);
+    EXPECT_TRUE(dialogs_->boxes.empty());
+}
+
+// The code column was 100 pixels wide for the font it was written for.
+TEST_F(CodeLists, CodeColumnHoldsAThirteenDigitCodeWithItsCheckBox) {
+    put_rows({"6901234567892", "8888888888888"});
+    common::RowListView* list = c().batch_list;
+    const QAbstractItemView* view = list; // what the view itself would need for the rows
+    EXPECT_GE(list->header()->sectionSize(0), view->sizeHintForColumn(0));
+    EXPECT_GE(list->header()->sectionSize(0), 100);
 }
 
 } // namespace

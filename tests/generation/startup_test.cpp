@@ -5,6 +5,7 @@
 #include "generation/splash_window.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/named_mutex.h"
 #include "platform/program_end.h"
 #include "platform/scripted_dialog_host.h"
 #include "resources/stored_files.h"
@@ -129,6 +130,7 @@ TEST_F(StartUp, SplashSetsTheTitleAndVersionAndClosesOnItsTimer) {
 TEST_F(StartUp, FrameButtons) {
     auto desktop = std::make_unique<platform::RecordingDesktopHost>();
     auto* recorded = desktop.get();
+    recorded->extensions_with_program = {".chm"};
     auto previous = platform::set_desktop_host(std::move(desktop));
     MainWindow window;
     window.controls().help_button->click();
@@ -140,6 +142,53 @@ TEST_F(StartUp, FrameButtons) {
     EXPECT_EQ(recorded->opened[0], (scratch_ / "Zorvik.chm").string());
     EXPECT_EQ(recorded->opened[1], window.controls().web_link->address().toStdString());
     EXPECT_EQ(end_codes_, std::vector<int>{0});
+}
+
+// Without a viewer for the compiled help the same pages open in the browser; the build puts
+// them into the program folder.
+TEST_F(StartUp, HelpWithoutAViewerOpensTheHtmlPages) {
+    auto desktop = std::make_unique<platform::RecordingDesktopHost>();
+    auto* recorded = desktop.get();
+    auto previous = platform::set_desktop_host(std::move(desktop));
+    MainWindow window;
+    window.controls().help_button->click();
+    const auto recording = platform::set_desktop_host(std::move(previous));
+
+    EXPECT_EQ(recorded->opened,
+              std::vector<std::string>{(scratch_ / "help" / "index.html").string()});
+    const std::filesystem::path built = std::filesystem::path(PROGRAM_FOLDER) / "help";
+    EXPECT_EQ(read_file(built / "index.html"),
+              read_file(std::filesystem::path(TEST_SOURCE_DIR) / ".." / "resources" / "help" /
+                        "index.html"));
+}
+
+// A second instance shows its warning with no empty main window behind it.
+TEST_F(StartUp, MainWindowShowsOnlyWhenNoOtherInstanceRuns) {
+    {
+        auto other_instance = platform::NamedMutex::create("Kestrune");
+        ASSERT_TRUE(other_instance);
+        MainWindow second;
+        start(second);
+        EXPECT_FALSE(second.isVisible());
+        ASSERT_EQ(dialogs_->boxes.size(), 1u);
+        EXPECT_EQ(dialogs_->boxes[0].text, "请不要重复运行本程序！");
+        EXPECT_EQ(end_codes_, std::vector<int>{0});
+    }
+    MainWindow first;
+    EXPECT_FALSE(first.isVisible());
+    start(first);
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(dialogs_->boxes.size(), 1u);
+}
+
+// The main window keeps its size, so its frame offers no maximise button.
+TEST_F(StartUp, MainWindowOffersNoMaximiseButton) {
+    MainWindow window;
+    EXPECT_EQ(window.minimumSize(), QSize(800, 600));
+    EXPECT_EQ(window.maximumSize(), QSize(800, 600));
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 } // namespace

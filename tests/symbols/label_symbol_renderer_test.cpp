@@ -93,10 +93,11 @@ TEST(LabelSymbolRenderer, Ean13AtIndex4OnCanvasAndPrinter) {
     for (const Case& c : cases) {
         const Drawn drawn = draw_on(c.which, Element{});
         const auto fills = drawn.fills();
-        ASSERT_EQ(fills.size(), 47u) << c.note; // each dark module of 6901234567892 on its own
+        ASSERT_EQ(fills.size(), 30u) << c.note; // the 30 bars of an EAN-13 symbol
         expect_box(fills[0], {363, 0, 396, 2450}, c.note);
         expect_box(fills[1], {429, 0, 462, 2450}, c.note); // module 3; module 4 is light
-        EXPECT_EQ(fills[2].x1, 561) << c.note;             // module 7
+        expect_box(fills[2], {561, 0, 594, 2285}, c.note); // module 7 alone
+        expect_box(fills[3], {627, 0, 693, 2285}, c.note); // modules 9 and 10, one bar
         EXPECT_EQ(fills[2].y2, 2285) << c.note;
         const auto texts = drawn.texts();
         ASSERT_EQ(texts.size(), 14u) << c.note;
@@ -256,11 +257,13 @@ TEST(LabelSymbolRenderer, DigitSizeComesFromTheTableNotTheElementFont) {
     }
 }
 
+// The dark modules that the long bars cover, X = 33.
 std::vector<int> long_dark_modules(const Drawn& drawn, int quiet_zone, int long_height) {
     std::vector<int> modules;
     for (const DrawCall& fill : drawn.fills())
         if (fill.y2 == long_height)
-            modules.push_back((fill.x1 - quiet_zone) / 33 + 1);
+            for (int m = (fill.x1 - quiet_zone) / 33 + 1; m <= (fill.x2 - quiet_zone) / 33; ++m)
+                modules.push_back(m);
     return modules;
 }
 
@@ -324,13 +327,13 @@ TEST(LabelSymbolRenderer, Ean13MarkWithoutDigits) {
 
 TEST(LabelSymbolRenderer, BackgroundNoneOrFilledFirst) {
     const Drawn none = draw_canvas({});
-    EXPECT_EQ(none.fills().size(), 47u);
+    EXPECT_EQ(none.fills().size(), 30u);
     EXPECT_EQ(none.target.calls.front().kind, DrawKind::kText);
 
     const Drawn filled =
         draw_canvas({.background = 0x00FFEE, .rect = {10.7, 20.2, 3739.9, 2613.5}});
     const auto fills = filled.fills();
-    ASSERT_EQ(fills.size(), 48u);
+    ASSERT_EQ(fills.size(), 31u);
     EXPECT_EQ(filled.target.calls.front().kind, DrawKind::kFillRect);
     expect_box(fills[0], {10, 20, 3739, 2613}, "whole rectangle, truncated");
     EXPECT_EQ(fills[0].state.brush_colour, 0x00FFEEu);
@@ -349,7 +352,8 @@ TEST(LabelSymbolRenderer, OtherTypeFillsOnlyTheBackground) {
 TEST(LabelSymbolRenderer, TextColourAndFaceRestoredOnBothTargets) {
     for (SymbolTarget which : {SymbolTarget::kCanvas, SymbolTarget::kPrinter})
         for (int type : {0, 1, 2, 3, 4}) {
-            const common::DrawState& after = draw_on(which, {.type = type}).target.state();
+            const Drawn drawn = draw_on(which, {.type = type});
+            const common::DrawState& after = drawn.target.state();
             EXPECT_EQ(after.text_colour, common::kBlack) << "type " << type;
             EXPECT_EQ(after.font.face, "宋体") << "type " << type;
             EXPECT_EQ(after.font.escapement, 0) << "type " << type;

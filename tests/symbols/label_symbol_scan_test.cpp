@@ -75,5 +75,24 @@ TEST(LabelSymbolScan, EveryTypeAndRotationReadsAsItsCode) {
             }
 }
 
+// At index 6 a module did not start where the module before it ended, and a white pixel
+// column split bars at 300 dpi: 04280569, and most EAN-8 codes at that index, did not read.
+TEST(LabelSymbolScan, Ean8AtIndex6ReadsAt300Dpi) {
+    std::vector<std::string> codes{"04280569"};
+    std::uint32_t seed = 2026;
+    while (codes.size() < 25) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::string data = std::to_string(1000000 + seed % 9000000);
+        codes.push_back(data + std::to_string(compute_check_digit_for_type(kEan8, data)));
+    }
+    for (const std::string& code : codes)
+        for (int angle : {0, 90}) {
+            const Symbol symbol{kEan8, code, "EAN-8", code, 67};
+            const auto read = test_support::read_barcodes(render(symbol, 6, angle));
+            ASSERT_EQ(read.size(), 1u) << code << " angle " << angle;
+            EXPECT_EQ(read[0].data, code) << " angle " << angle;
+        }
+}
+
 } // namespace
 } // namespace symbols

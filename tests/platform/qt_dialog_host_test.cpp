@@ -1,0 +1,69 @@
+#include "platform/qt_dialog_host.h"
+#include "platform/qt_translations.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct SeenBox {
+    std::vector<std::string> buttons; // in text order
+    std::string default_button;
+};
+
+// Reads the box that the Qt host shows once its modal loop runs, then closes it with its
+// default button.
+SeenBox show_real_box(int style) {
+    SeenBox seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons.push_back(button->text().toStdString());
+        std::sort(seen.buttons.begin(), seen.buttons.end());
+        if (QPushButton* chosen = box->defaultButton()) {
+            seen.default_button = chosen->text().toStdString();
+            chosen->click();
+        }
+    });
+    QtDialogHost().message_box("内容", "Zorvik:", style);
+    return seen;
+}
+
+// Without Qt's own translation the buttons read "OK", "Yes" and "No". "是" and "否" carry their
+// keyboard accelerators, shown as "是(Y)" and "否(N)".
+TEST(QtDialogHost, MessageBoxButtonsAreChinese) {
+    ASSERT_TRUE(load_qt_translations(*QCoreApplication::instance()));
+    struct Case {
+        int style;
+        std::vector<std::string> buttons;
+        std::string default_button;
+    };
+    const std::array<Case, 4> cases{{
+        /* 0*/ {kPlain, {"确定"}, "确定"},
+        /* 1*/ {kOkCancelQuestion, {"确定", "取消"}, "确定"},
+        /* 2*/ {kYesNoQuestion, {"是(&Y)", "否(&N)"}, "是(&Y)"},
+        /* 3*/ {kYesNoQuestionNoDefault, {"是(&Y)", "否(&N)"}, "否(&N)"},
+    }};
+    for (const Case& c : cases) {
+        const SeenBox seen = show_real_box(c.style);
+        std::vector<std::string> expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen.buttons, expected) << "style " << c.style;
+        EXPECT_EQ(seen.default_button, c.default_button) << "style " << c.style;
+    }
+}
+
+} // namespace
+} // namespace platform
