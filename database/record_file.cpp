@@ -54,9 +54,16 @@ void bind_row(Statement& statement, const FieldList& fields,
 bool configure_connection(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
     // WAL keeps every committed record whole when the process dies in the middle of a change.
-    // Decrypted pages of a large database stay in memory.
     return register_gbk_collation(db) && execute(db, "PRAGMA journal_mode = WAL") &&
-           execute(db, "PRAGMA synchronous = NORMAL") && execute(db, "PRAGMA cache_size = -65536");
+           execute(db, "PRAGMA synchronous = NORMAL");
+}
+
+// Set before the first read, so that the structure check at opening, which reads every page,
+// leaves the whole of a typical database decrypted in memory.
+bool set_page_cache(sqlite3* db, int mebibytes) {
+    const int kib = std::clamp(mebibytes, 1, kLargestPageCacheMib) * 1024;
+    const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kib);
+    return execute(db, pragma.c_str());
 }
 
 bool write_schema(sqlite3* db, const FieldList& fields) {
@@ -218,17 +225,18 @@ bool RecordFile::create(const fs::path& file, const FieldList& fields,
 
 std::unique_ptr<RecordFile> RecordFile::open(const fs::path& file,
                                              const std::optional<std::string>& password,
-                                             const std::vector<fs::path>& index_files) {
-    std::unique_ptr<RecordFile> opened(new RecordFile(file, password, index_files));
+                                             const std::vector<fs::path>& index_files,
+                                             int page_cache_mib) {
+    std::unique_ptr<RecordFile> opened(new RecordFile(file, password, index_files, page_cache_mib));
     if (!opened->connect())
         return nullptr;
     return opened;
 }
 
 RecordFile::RecordFile(fs::path file, std::optional<std::string> password,
-                       std::vector<fs::path> index_files)
-    : file_(std::move(file)), password_(std::move(password)), index_files_(std::move(index_files)) {
-}
+                       std::vector<fs::path> index_files, int page_cache_mib)
+    : file_(std::move(file)), password_(std::move(password)), index_files_(std::move(index_files)),
+      page_cache_mib_(page_cache_mib) {}
 
 RecordFile::~RecordFile() {
     disconnect();
@@ -243,7 +251,7 @@ bool RecordFile::connect() {
     if (fs::file_size(file_, error) == 0 || error)
         return false;
     db_ = open_connection(file_, false, password_);
-    if (!db_ || !readable_and_whole(db_.get()))
+    if (!db_ || !set_page_cache(db_.get(), page_cache_mib_) || !readable_and_whole(db_.get()))
         return false;
     auto fields = read_field_list(db_.get());
     if (!fields)
