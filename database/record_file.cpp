@@ -328,6 +328,7 @@ bool RecordFile::open_index(const std::string& index_name, int field) {
         "CREATE INDEX IF NOT EXISTS index_" + name + " ON records (" + name + ")";
     if (!execute(db_.get(), create.c_str()))
         return false;
+    // The index alone answers: the record's fields are read only when asked for.
     Statement lookup(db_.get(),
                      "SELECT id FROM records WHERE " + name + " = ?1 ORDER BY id LIMIT 1");
     if (!lookup.valid())
@@ -351,9 +352,15 @@ std::optional<std::int64_t> RecordFile::current_id() const {
     return ids_[static_cast<std::size_t>(position_) - 1];
 }
 
+// Ids run without gaps until records are purged, so the id's own place is tried first.
 void RecordFile::position_on(std::int64_t id) {
-    const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
-    position_ = static_cast<int>(found - ids_.begin()) + 1;
+    const std::int64_t guess = ids_.empty() ? -1 : id - ids_.front();
+    if (guess >= 0 && guess < static_cast<std::int64_t>(ids_.size()) &&
+        ids_[static_cast<std::size_t>(guess)] == id)
+        position_ = static_cast<int>(guess) + 1;
+    else
+        position_ =
+            static_cast<int>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin()) + 1;
     cached_values_.reset();
 }
 
@@ -429,10 +436,9 @@ bool RecordFile::find_by_index(const std::string& key) {
     Statement& lookup = indexes_[static_cast<std::size_t>(current_index_)].lookup;
     lookup.reset().bind(1, key);
     const bool found = lookup.step() == SQLITE_ROW;
-    const std::int64_t id = found ? lookup.column_int(0) : 0;
-    lookup.reset();
     if (found)
-        position_on(id);
+        position_on(lookup.column_int(0));
+    lookup.reset();
     return found;
 }
 

@@ -20,8 +20,8 @@
 namespace database {
 
 // The decrypted pages a database keeps in memory at most, in MiB: enough for the whole of a
-// database of a million records, so that lookups read no page twice.
-constexpr int kDefaultPageCacheMib = 512;
+// database of a million records (about 140 MiB), so that lookups decrypt no page twice.
+constexpr int kDefaultPageCacheMib = 256;
 constexpr int kLargestPageCacheMib = 16384;
 
 using RecordPredicate = std::function<bool(const Record&)>;
