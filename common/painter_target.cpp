@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,27 @@ TextExtent PainterTarget::measure_text(const std::string& text) {
     const TextExtent extent{to_hundredths_x(font.metrics.horizontalAdvance(qtext)),
                             to_hundredths_y(font.metrics.height())};
     return font.extents.emplace(text, extent).first->second;
+}
+
+void PainterTarget::set_clip(const Clip& clip) {
+    const QRectF area = device_rect(clip.left, clip.top, clip.right, clip.bottom);
+    QPainterPath path;
+    switch (clip.shape) {
+    case ClipShape::kEllipse:
+        path.addEllipse(area);
+        break;
+    case ClipShape::kRoundRect:
+        path.addRoundedRect(area, to_pixels_x(clip.corner_width) / 2,
+                            to_pixels_y(clip.corner_height) / 2);
+        break;
+    default:
+        path.addRect(area);
+    }
+    painter().setClipPath(path);
+}
+
+void PainterTarget::clear_clip() {
+    painter().setClipping(false);
 }
 
 void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
