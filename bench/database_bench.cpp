@@ -1,10 +1,13 @@
+#include "bench_folder.h"
 #include "database/barcode_database.h"
 #include "database/database_window.h"
 #include "platform/program_folder.h"
+#include "process_memory.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -16,28 +19,10 @@ namespace {
 using namespace database;
 
 constexpr int kRecords = 100000;
-
-// A scratch folder for the whole run, removed when the program ends.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "database-bench-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+constexpr int kMillion = 1000000;
 
 const std::filesystem::path& bench_folder() {
-    static const BenchFolder folder;
+    static const BenchFolder folder("database-bench");
     return folder.path();
 }
 
@@ -76,17 +61,19 @@ void add_records(const std::filesystem::path& file, int count) {
             std::abort();
 }
 
-// The delivered database below the bench's program folder, filled with kRecords records.
-void ensure_filled_database() {
-    const auto folder = bench_folder();
+// A program folder with the delivered database filled with `records` records, one folder
+// per size for the whole run.
+std::filesystem::path filled_program_folder(int records) {
+    const auto folder = bench_folder() / std::to_string(records);
+    std::filesystem::create_directories(folder);
     if (!make_delivered_files(folder, password()))
         std::abort();
-    add_records(barcode_database_file(folder), kRecords);
+    add_records(barcode_database_file(folder), records);
+    return folder;
 }
 
-void open_filled_database(RecordFileEngine& engine) {
-    ensure_filled_database();
-    const auto folder = bench_folder();
+void open_filled_database(RecordFileEngine& engine, int records) {
+    const auto folder = filled_program_folder(records);
     if (!engine.open(barcode_database_file(folder), kBarcodeAlias, password(),
                      {barcode_index_file(folder)}))
         std::abort();
@@ -108,42 +95,93 @@ void BM_AddRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_LookupByIndex(benchmark::State& state) {
-    RecordFileEngine engine;
-    open_filled_database(engine);
+// Random codes of the database, the same for every run.
+std::vector<std::string> random_codes(int records) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(1, kRecords);
+    std::uniform_int_distribution<int> pick(1, records);
     std::vector<std::string> keys;
-    for (int i = 0; i < kRecords; ++i)
+    for (int i = 0; i < 100000; ++i)
         keys.push_back(code_of(pick(random)));
+    return keys;
+}
+
+// One lookup by code through the index at random codes of a database just opened, and with
+// `read_record` the reading of every field of the found record, as a window shows it.
+void lookups(benchmark::State& state, bool read_record) {
+    const int records = static_cast<int>(state.range(0));
+    RecordFileEngine engine;
+    open_filled_database(engine, records);
+    const std::vector<std::string> keys = random_codes(records);
     std::size_t next = 0;
     for (auto _ : state) {
         engine.go_to_first();
-        const bool found = engine.find_by_index(keys[next++ % keys.size()]);
-        benchmark::DoNotOptimize(found);
-        benchmark::DoNotOptimize(engine.read_field(kCode));
+        benchmark::DoNotOptimize(engine.find_by_index(keys[next++ % keys.size()]));
+        for (int p = 1; read_record && p <= kBarcodeFieldCount; ++p)
+            benchmark::DoNotOptimize(engine.read_field(p));
     }
 }
-BENCHMARK(BM_LookupByIndex)->Iterations(kRecords)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadDatabaseList(benchmark::State& state) {
-    ensure_filled_database();
-    platform::set_program_folder(bench_folder());
+void BM_LookupByIndex(benchmark::State& state) {
+    lookups(state, false);
+}
+BENCHMARK(BM_LookupByIndex)
+    ->Arg(kRecords)
+    ->Arg(kMillion)
+    ->Iterations(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_LookupAndReadRecord(benchmark::State& state) {
+    lookups(state, true);
+}
+BENCHMARK(BM_LookupAndReadRecord)
+    ->Arg(kRecords)
+    ->Arg(kMillion)
+    ->Iterations(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Opening the database window on `records` records up to the filled list, timed; the peak of
+// resident memory above what was resident before, per record.
+void load_database_list(benchmark::State& state, int records) {
+    platform::set_program_folder(filled_program_folder(records));
     DatabaseContext context;
+    long peak_above = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const long before = start_memory_peak();
+        state.ResumeTiming();
         DatabaseWindow* window = load_database_window(context, nullptr);
-        if (window == nullptr || window->controls().list->row_count() != kRecords)
+        if (window == nullptr || window->controls().list->row_count() != records)
             std::abort();
         state.PauseTiming();
+        peak_above = std::max(peak_above, peak_resident_bytes() - before);
         delete window;
+        context.engine.close_all();
         state.ResumeTiming();
     }
+    state.counters["bytes_per_record"] = static_cast<double>(peak_above) / records;
 }
-BENCHMARK(BM_LoadDatabaseList)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The first window of the process: forms, fonts and styles are loaded for the first time.
+void BM_LoadDatabaseListCold(benchmark::State& state) {
+    static bool ran = false;
+    if (ran || !QApplication::topLevelWidgets().isEmpty()) {
+        state.SkipWithError("not the first window of the process");
+        return;
+    }
+    ran = true;
+    load_database_list(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_LoadDatabaseListCold)->Arg(kRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDatabaseListWarm(benchmark::State& state) {
+    load_database_list(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_LoadDatabaseListWarm)->Arg(kRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDatabaseListWarm)->Arg(kMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAllRecords(benchmark::State& state) {
     RecordFileEngine engine;
-    open_filled_database(engine);
+    open_filled_database(engine, kRecords);
     for (auto _ : state) {
         engine.go_to_first();
         for (int i = 1; i <= engine.record_count(); ++i) {

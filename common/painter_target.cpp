@@ -33,22 +33,28 @@ QColor to_qcolor(Colour colour) {
     return QColor(red_of(colour), green_of(colour), blue_of(colour));
 }
 
+const PainterTarget::Dpi& PainterTarget::dpi() {
+    if (!dpi_) {
+        const QPaintDevice* device = painter().device();
+        dpi_ = Dpi{device->logicalDpiX(), device->logicalDpiY()};
+    }
+    return *dpi_;
+}
+
 double PainterTarget::to_pixels_x(double hundredths) {
-    return hundredths_to_pixels(hundredths, painter().device()->logicalDpiX());
+    return hundredths_to_pixels(hundredths, dpi().x);
 }
 
 double PainterTarget::to_pixels_y(double hundredths) {
-    return hundredths_to_pixels(hundredths, painter().device()->logicalDpiY());
+    return hundredths_to_pixels(hundredths, dpi().y);
 }
 
 int PainterTarget::to_hundredths_x(double pixels) {
-    return static_cast<int>(
-        std::lround(pixels_to_hundredths(pixels, painter().device()->logicalDpiX())));
+    return static_cast<int>(std::lround(pixels_to_hundredths(pixels, dpi().x)));
 }
 
 int PainterTarget::to_hundredths_y(double pixels) {
-    return static_cast<int>(
-        std::lround(pixels_to_hundredths(pixels, painter().device()->logicalDpiY())));
+    return static_cast<int>(std::lround(pixels_to_hundredths(pixels, dpi().y)));
 }
 
 QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
@@ -64,8 +70,8 @@ PainterTarget::PreparedFont& PainterTarget::current_font() {
     constexpr std::size_t kMostFonts = 16;
     const Font& f = state().font;
     const QPaintDevice* device = painter().device();
-    const int dpi_x = device->logicalDpiX();
-    const int dpi_y = device->logicalDpiY();
+    const int dpi_x = dpi().x;
+    const int dpi_y = dpi().y;
     for (PreparedFont& prepared : fonts_)
         if (prepared.spec == f && prepared.dpi_x == dpi_x && prepared.dpi_y == dpi_y)
             return prepared;
@@ -77,7 +83,7 @@ PainterTarget::PreparedFont& PainterTarget::current_font() {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
-    fonts_.push_back({f, dpi_x, dpi_y, font, QFontMetricsF(font, device), {}});
+    fonts_.push_back({f, dpi_x, dpi_y, font, QFontMetricsF(font, device), {}, {}});
     return fonts_.back();
 }
 
@@ -149,12 +155,14 @@ void PainterTarget::line(int x1, int y1, int x2, int y2) {
         p.drawLine(from, to - delta / steps);
 }
 
+// Only the transform and the pen change for a text, so only they are put back afterwards.
 void PainterTarget::write_text(int x, int y, const std::string& text) {
     QPainter& p = painter();
     PreparedFont& font = current_font();
     if (p.font() != font.font)
         p.setFont(font.font);
-    p.save();
+    const QTransform transform = p.transform();
+    const QPen pen = p.pen();
     p.translate(to_pixels_x(x), to_pixels_y(y));
     if (state().font.escapement != 0)
         p.rotate(-state().font.escapement / 10.0);
@@ -164,13 +172,22 @@ void PainterTarget::write_text(int x, int y, const std::string& text) {
                    to_qcolor(state().text_background));
     p.setPen(to_qcolor(state().text_colour));
     p.drawStaticText(QPointF(0, 0), laid_out(font, text));
-    p.restore();
+    p.setPen(pen);
+    p.setTransform(transform);
 }
 
+// The same few texts are measured again and again in one font.
 TextExtent PainterTarget::measure_text(const std::string& text) {
-    const QFontMetricsF& metrics = current_font().metrics;
+    constexpr std::size_t kMostTexts = 256;
+    PreparedFont& font = current_font();
+    if (const auto found = font.extents.find(text); found != font.extents.end())
+        return found->second;
+    if (font.extents.size() == kMostTexts)
+        font.extents.clear();
     const QString qtext = QString::fromStdString(text);
-    return {to_hundredths_x(metrics.horizontalAdvance(qtext)), to_hundredths_y(metrics.height())};
+    const TextExtent extent{to_hundredths_x(font.metrics.horizontalAdvance(qtext)),
+                            to_hundredths_y(font.metrics.height())};
+    return font.extents.emplace(text, extent).first->second;
 }
 
 void PainterTarget::set_clip(const Clip& clip) {
@@ -203,15 +220,20 @@ void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
     // Bars are most of what the symbol pictures hold: an opaque fill goes straight into the
     // pixels the painter draws on, without the painter's per-call work.
     const QRect r = pixels.intersected(image_.rect());
+    if (r.isEmpty())
+        return;
     const QRgb rgb = colour.rgb();
-    uchar* row = image_.bits() + r.top() * image_.bytesPerLine();
-    for (int y = r.top(); y <= r.bottom(); ++y, row += image_.bytesPerLine())
+    const qsizetype row_bytes = image_.bytesPerLine();
+    uchar* row = image_.bits() + r.top() * row_bytes;
+    for (int y = r.top(); y <= r.bottom(); ++y, row += row_bytes)
         std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), rgb);
 }
 
 QPainter& ImageTarget::painter() {
-    if (!painter_)
+    if (!painter_) {
+        forget_device(); // the image may have been replaced since
         painter_.emplace(&image_);
+    }
     return *painter_;
 }
 

@@ -48,8 +48,16 @@ protected:
     virtual QPainter& painter() = 0;
     // Fills device pixels with an opaque colour.
     virtual void fill_pixels(const QRect& pixels, const QColor& colour);
+    // The device's resolution is read again the next time it is needed (a new device).
+    void forget_device() { dpi_.reset(); }
 
 private:
+    struct Dpi {
+        int x;
+        int y;
+    };
+    // The device's logical resolution, read once per device.
+    const Dpi& dpi();
     QRect device_rect(int left, int top, int right, int bottom);
     // A font as the device resolves it, with the texts laid out in it. Building these is most
     // of the cost of writing a short text, and the same few fonts and digits come back again.
@@ -60,6 +68,7 @@ private:
         QFont font;
         QFontMetricsF metrics;
         std::unordered_map<std::string, QStaticText> texts;
+        std::unordered_map<std::string, TextExtent> extents;
     };
 
     PreparedFont& current_font();
@@ -67,6 +76,7 @@ private:
     void apply_pen_and_brush(QPainter& p);
 
     std::vector<PreparedFont> fonts_;
+    std::optional<Dpi> dpi_;
 };
 
 // Draws on a painter that the caller keeps active (a printer page, a widget's paint event).

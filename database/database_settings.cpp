@@ -1,9 +1,20 @@
 #include "database/database_settings.h"
 
+#include <charconv>
 #include <fstream>
 #include <map>
 
 namespace database {
+namespace {
+
+int page_cache_or(const std::string& text, int fallback) {
+    int mebibytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mebibytes);
+    const bool whole = error == std::errc() && end == text.data() + text.size();
+    return whole && mebibytes >= 1 && mebibytes <= kLargestPageCacheMib ? mebibytes : fallback;
+}
+
+} // namespace
 
 std::filesystem::path settings_file(const std::filesystem::path& program_folder) {
     return program_folder / "database.ini";
@@ -26,9 +37,12 @@ DatabaseSettings load_database_settings(const std::filesystem::path& program_fol
         const auto equals = line.find('=');
         if (line.empty() || line[0] == '#' || equals == std::string::npos)
             continue;
-        const auto setting = names.find(line.substr(0, equals));
-        if (setting != names.end())
-            settings.*(setting->second) = line.substr(equals + 1);
+        const std::string name = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (const auto setting = names.find(name); setting != names.end())
+            settings.*(setting->second) = value;
+        else if (name == "page_cache_mib")
+            settings.page_cache_mib = page_cache_or(value, settings.page_cache_mib);
     }
     return settings;
 }

@@ -54,9 +54,16 @@ void bind_row(Statement& statement, const FieldList& fields,
 bool configure_connection(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
     // WAL keeps every committed record whole when the process dies in the middle of a change.
-    // Decrypted pages of a large database stay in memory.
     return register_gbk_collation(db) && execute(db, "PRAGMA journal_mode = WAL") &&
-           execute(db, "PRAGMA synchronous = NORMAL") && execute(db, "PRAGMA cache_size = -65536");
+           execute(db, "PRAGMA synchronous = NORMAL");
+}
+
+// Set before the first read, so that the structure check at opening, which reads every page,
+// leaves the whole of a typical database decrypted in memory.
+bool set_page_cache(sqlite3* db, int mebibytes) {
+    const int kib = std::clamp(mebibytes, 1, kLargestPageCacheMib) * 1024;
+    const std::string pragma = "PRAGMA cache_size = -" + std::to_string(kib);
+    return execute(db, pragma.c_str());
 }
 
 constexpr const char* kFieldsTableSql =
@@ -287,17 +294,18 @@ bool RecordFile::create(const fs::path& file, const FieldList& fields,
 
 std::unique_ptr<RecordFile> RecordFile::open(const fs::path& file,
                                              const std::optional<std::string>& password,
-                                             const std::vector<fs::path>& index_files) {
-    std::unique_ptr<RecordFile> opened(new RecordFile(file, password, index_files));
+                                             const std::vector<fs::path>& index_files,
+                                             int page_cache_mib) {
+    std::unique_ptr<RecordFile> opened(new RecordFile(file, password, index_files, page_cache_mib));
     if (!opened->connect())
         return nullptr;
     return opened;
 }
 
 RecordFile::RecordFile(fs::path file, std::optional<std::string> password,
-                       std::vector<fs::path> index_files)
-    : file_(std::move(file)), password_(std::move(password)), index_files_(std::move(index_files)) {
-}
+                       std::vector<fs::path> index_files, int page_cache_mib)
+    : file_(std::move(file)), password_(std::move(password)), index_files_(std::move(index_files)),
+      page_cache_mib_(page_cache_mib) {}
 
 RecordFile::~RecordFile() {
     disconnect();
@@ -312,7 +320,8 @@ bool RecordFile::connect() {
     if (fs::file_size(file_, error) == 0 || error)
         return false;
     db_ = open_connection(file_, false, password_);
-    if (!db_ || !page_count_fits_file(db_.get(), file_) || !readable_and_whole(db_.get()))
+    if (!db_ || !set_page_cache(db_.get(), page_cache_mib_) ||
+        !page_count_fits_file(db_.get(), file_) || !readable_and_whole(db_.get()))
         return false;
     const auto records_sql = records_sql_of_engine_schema(db_.get());
     if (!records_sql)
@@ -395,6 +404,7 @@ bool RecordFile::open_index(const std::string& index_name, int field) {
         "CREATE INDEX IF NOT EXISTS " + field_index_name(name) + " ON records (" + name + ")";
     if (!execute(db_.get(), create.c_str()))
         return false;
+    // The index alone answers: the record's fields are read only when asked for.
     Statement lookup(db_.get(),
                      "SELECT id FROM records WHERE " + name + " = ?1 ORDER BY id LIMIT 1");
     if (!lookup.valid())
@@ -418,9 +428,15 @@ std::optional<std::int64_t> RecordFile::current_id() const {
     return ids_[static_cast<std::size_t>(position_) - 1];
 }
 
+// Ids run without gaps until records are purged, so the id's own place is tried first.
 void RecordFile::position_on(std::int64_t id) {
-    const auto found = std::lower_bound(ids_.begin(), ids_.end(), id);
-    position_ = static_cast<int>(found - ids_.begin()) + 1;
+    const std::int64_t guess = ids_.empty() ? -1 : id - ids_.front();
+    if (guess >= 0 && guess < static_cast<std::int64_t>(ids_.size()) &&
+        ids_[static_cast<std::size_t>(guess)] == id)
+        position_ = static_cast<int>(guess) + 1;
+    else
+        position_ =
+            static_cast<int>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin()) + 1;
     cached_values_.reset();
 }
 
@@ -496,10 +512,9 @@ bool RecordFile::find_by_index(const std::string& key) {
     Statement& lookup = indexes_[static_cast<std::size_t>(current_index_)].lookup;
     lookup.reset().bind(1, key);
     const bool found = lookup.step() == SQLITE_ROW;
-    const std::int64_t id = found ? lookup.column_int(0) : 0;
-    lookup.reset();
     if (found)
-        position_on(id);
+        position_on(lookup.column_int(0));
+    lookup.reset();
     return found;
 }
 

@@ -19,6 +19,11 @@
 
 namespace database {
 
+// The decrypted pages a database keeps in memory at most, in MiB: enough for the whole of a
+// database of a million records (about 140 MiB), so that lookups decrypt no page twice.
+constexpr int kDefaultPageCacheMib = 256;
+constexpr int kLargestPageCacheMib = 16384;
+
 using RecordPredicate = std::function<bool(const Record&)>;
 // Yields the next row to write into `row`; false when there is none.
 using RowSource = std::function<bool(std::vector<FieldValue>& row)>;
@@ -29,9 +34,11 @@ public:
     static bool create(const std::filesystem::path& file, const FieldList& fields,
                        const std::optional<std::string>& password);
     // Null when the file is missing, damaged, keyed otherwise, or an index file is unusable.
+    // Up to `page_cache_mib` of the file's pages stay in memory once read.
     static std::unique_ptr<RecordFile> open(const std::filesystem::path& file,
                                             const std::optional<std::string>& password,
-                                            const std::vector<std::filesystem::path>& index_files);
+                                            const std::vector<std::filesystem::path>& index_files,
+                                            int page_cache_mib = kDefaultPageCacheMib);
     ~RecordFile();
 
     const FieldList& fields() const { return fields_; }
@@ -74,7 +81,7 @@ private:
     };
 
     RecordFile(std::filesystem::path file, std::optional<std::string> password,
-               std::vector<std::filesystem::path> index_files);
+               std::vector<std::filesystem::path> index_files, int page_cache_mib);
     bool connect();
     void disconnect();
     bool prepare_statements();
@@ -98,6 +105,7 @@ private:
     int position_ = 1;
     std::optional<std::vector<FieldValue>> cached_values_;
     std::vector<std::filesystem::path> index_files_;
+    int page_cache_mib_;
     std::vector<Index> indexes_;
     int current_index_ = -1;
 

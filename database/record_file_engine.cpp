@@ -20,7 +20,7 @@ bool RecordFileEngine::open(const std::filesystem::path& file, const std::string
                             const std::optional<std::string>& password,
                             const std::vector<std::filesystem::path>& index_files) {
     close(alias);
-    auto opened = RecordFile::open(file, password, index_files);
+    auto opened = RecordFile::open(file, password, index_files, page_cache_mib_);
     if (!opened)
         return false;
     open_[alias] = std::move(opened);

@@ -26,6 +26,8 @@ public:
     bool close();
     void close_all();
     bool is_open(const std::string& alias) const { return open_.count(alias) != 0; }
+    // The most memory, in MiB, that each database opened from now on keeps its pages in.
+    void set_page_cache_mib(int mebibytes) { page_cache_mib_ = mebibytes; }
 
     int record_count() const;
     int field_count() const;
@@ -65,6 +67,7 @@ private:
 
     std::map<std::string, std::unique_ptr<RecordFile>> open_;
     std::string current_alias_;
+    int page_cache_mib_ = kDefaultPageCacheMib;
 };
 
 } // namespace database

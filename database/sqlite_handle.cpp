@@ -14,10 +14,22 @@ bool configure_cipher(sqlite3* db, const std::optional<std::string>& password) {
     return execute(db, "PRAGMA cipher_page_size = 4096");
 }
 
+// The programs use their databases from one thread only: SQLite need not lock its connections,
+// its page cache or its allocator, nor count its memory. Set once, before the library starts.
+void configure_library_once() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 Connection open_connection(const std::filesystem::path& file, bool create,
                            const std::optional<std::string>& password) {
+    configure_library_once();
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);

@@ -31,6 +31,8 @@ void SplashWindow::on_splash_window_created() {
     globals().g_message_title = "Zorvik:";
     notice_->setText(notice_->text() + kVersion);
     timer_.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its period early.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.start(kSplashMilliseconds);
 }
 

@@ -1,6 +1,7 @@
 #include "symbols/bmp_file.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace symbols {
 namespace {
@@ -16,6 +17,26 @@ void put16(char*& out, std::uint16_t value) {
 void put32(char*& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         *out++ = static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A 32-bit pixel lies in memory as blue, green, red and a fourth byte; the file keeps the first
+// three. Four pixels at a time become three words.
+void pack_row(const uchar* from, uchar* to, int width) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, from += 16, to += 12) {
+        std::uint32_t p[4];
+        std::memcpy(p, from, sizeof p);
+        const std::uint32_t packed[3] = {(p[0] & 0xFFFFFF) | (p[1] << 24),
+                                         ((p[1] >> 8) & 0xFFFF) | (p[2] << 16),
+                                         ((p[2] >> 16) & 0xFF) | (p[3] << 8)};
+        std::memcpy(to, packed, sizeof packed);
+    }
+    for (; x < width; ++x, from += 4, to += 3) {
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
 }
 
 } // namespace
@@ -49,19 +70,11 @@ std::string bmp_file_bytes(const QImage& image) {
     put32(out, 0); // colours used
     put32(out, 0); // important colours
 
-    // A 32-bit pixel lies in memory as blue, green, red and a fourth byte; the file keeps the
-    // first three.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    for (int y = 0; y < height; ++y) {
-        const uchar* from = rgb.constScanLine(y);
-        auto* to = reinterpret_cast<uchar*>(bytes.data()) + offset +
-                   static_cast<std::size_t>(height - 1 - y) * row_size;
-        for (int x = 0; x < width; ++x, from += 4, to += 3) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        pack_row(rgb.constScanLine(y),
+                 reinterpret_cast<uchar*>(bytes.data()) + offset +
+                     static_cast<std::size_t>(height - 1 - y) * row_size,
+                 width);
     return bytes;
 }
 

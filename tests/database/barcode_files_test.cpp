@@ -73,6 +73,7 @@ TEST(DatabaseSettingsFile, OverridesOnlyTheNamedSettings) {
     EXPECT_EQ(defaults.default_login_password, "530274");
     EXPECT_EQ(defaults.default_query_password, "192735");
     EXPECT_EQ(defaults.report_page_header, "Tolvane科技有限公司");
+    EXPECT_EQ(defaults.page_cache_mib, kDefaultPageCacheMib);
 
     test_support::write_file(settings_file(scratch.path()),
                              "# site settings\r\ndatabase_password=a=b\r\nunknown=1\r\n"
@@ -81,6 +82,28 @@ TEST(DatabaseSettingsFile, OverridesOnlyTheNamedSettings) {
     EXPECT_EQ(read.database_password, "a=b");
     EXPECT_EQ(read.report_page_header, "某某公司");
     EXPECT_EQ(read.admin_file_password, "qk847wmtp");
+}
+
+TEST(DatabaseSettingsFile, PageCacheIsAWholeNumberWithinItsBounds) {
+    struct Case {
+        const char* line;
+        int expected;
+    };
+    static const std::array<Case, 7> cases{{
+        /* 0*/ {"page_cache_mib=64", 64},
+        /* 1*/ {"page_cache_mib=1", 1},
+        /* 2*/ {"page_cache_mib=16384", 16384},
+        /* 3*/ {"page_cache_mib=0", kDefaultPageCacheMib},
+        /* 4*/ {"page_cache_mib=16385", kDefaultPageCacheMib},
+        /* 5*/ {"page_cache_mib=64MB", kDefaultPageCacheMib},
+        /* 6*/ {"page_cache_mib=", kDefaultPageCacheMib},
+    }};
+    test_support::ScratchFolder scratch;
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        test_support::write_file(settings_file(scratch.path()), cases[row].line);
+        EXPECT_EQ(load_database_settings(scratch.path()).page_cache_mib, cases[row].expected)
+            << "row " << row;
+    }
 }
 
 } // namespace

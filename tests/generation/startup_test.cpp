@@ -12,6 +12,7 @@
 #include "support/scratch_folder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -119,12 +120,22 @@ TEST_F(StartUp, SplashSetsTheTitleAndVersionAndClosesOnItsTimer) {
     EXPECT_TRUE(splash.timer().isActive());
     EXPECT_EQ(splash.timer().interval(), 4000);
     EXPECT_TRUE(splash.timer().isSingleShot());
+    EXPECT_EQ(splash.timer().timerType(), Qt::PreciseTimer);
     EXPECT_TRUE(common::find_control<QLabel>(&splash, "版权文字")->text().endsWith("版本: 6.0"));
 
     QTimer::singleShot(0, &splash, [&] { splash.timer().setInterval(1); });
     splash.exec(); // returns only when the timer has closed the window
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.timer().isActive());
+}
+
+// Without input the splash stays its whole 4 seconds, never a little less.
+TEST_F(StartUp, SplashClosesNotBeforeFourSeconds) {
+    SplashWindow splash; // its timer runs from here
+    QElapsedTimer shown;
+    shown.start();
+    splash.exec();
+    EXPECT_GE(shown.elapsed(), 4000);
 }
 
 TEST_F(StartUp, FrameButtons) {
