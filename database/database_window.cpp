@@ -31,6 +31,7 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     setFixedSize(form_->size());
     prepare_controls();
     connect_frame_handlers();
+    connect_tool_handlers();
 }
 
 // What the window definition cannot say: column widths, today's date, the context menu.
