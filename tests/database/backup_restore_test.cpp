@@ -92,8 +92,8 @@ protected:
 TEST_F(BackupRestore, RoundTripBringsBackRecordsAdminIndexAndPictures) {
     const auto before = files_of(data());
     ASSERT_EQ(backup(archive_), ZipFacility::kDone);
-    EXPECT_EQ(command_status("unzip -t " + quoted(archive_)), 0);
-    const std::string listing = command_output("unzip -l " + quoted(archive_));
+    EXPECT_EQ(command_status("unzip -t " + shell_quoted(archive_)), 0);
+    const std::string listing = command_output("unzip -l " + shell_quoted(archive_));
     for (const char* name :
          {" data.edb\n", " enx/条码号码.enx\n", " pic/6901234567892.jpg\n", " admin.edb\n"})
         EXPECT_NE(listing.find(name), std::string::npos) << name << " in\n" << listing;
@@ -121,7 +121,9 @@ TEST_F(BackupRestore, RoundTripBringsBackRecordsAdminIndexAndPictures) {
 }
 
 TEST_F(BackupRestore, RestoresAnArchiveOfTheZipTool) {
-    ASSERT_EQ(command_status("cd " + quoted(data()) + " && zip -r " + quoted(archive_) + " ."), 0);
+    ASSERT_EQ(command_status("cd " + shell_quoted(data()) + " && zip -r " + shell_quoted(archive_) +
+                             " ."),
+              0);
     const auto before = files_of(data());
     fs::remove(pictures() / "6901234567892.jpg");
     ASSERT_EQ(restore(archive_), ZipFacility::kDone);
@@ -133,7 +135,7 @@ TEST_F(BackupRestore, ASecondBackupReplacesTheFirstAndAFailedOneKeepsIt) {
     write_file(pictures() / "6900000000011.png", "second");
     ASSERT_EQ(backup(archive_), ZipFacility::kDone);
     const std::string second = read_file(archive_);
-    EXPECT_NE(command_output("unzip -l " + quoted(archive_)).find("6900000000011.png"),
+    EXPECT_NE(command_output("unzip -l " + shell_quoted(archive_)).find("6900000000011.png"),
               std::string::npos);
 
     // The temporary name cannot be written: the earlier archive stays as it was.
@@ -153,7 +155,7 @@ TEST_F(BackupRestore, ABackupInsideTheDataFolderDoesNotPackItself) {
     const fs::path inside = backup_archive_path(data().string(), {2026, 12, 13});
     ASSERT_EQ(backup(inside), ZipFacility::kDone);
     ASSERT_EQ(backup(inside), ZipFacility::kDone);
-    const std::string names = command_output("unzip -Z1 " + quoted(inside));
+    const std::string names = command_output("unzip -Z1 " + shell_quoted(inside));
     EXPECT_NE(names.find("data.edb"), std::string::npos) << names;
     EXPECT_EQ(names.find(".Ebak"), std::string::npos) << names;
     EXPECT_EQ(restore(inside), ZipFacility::kDone);

@@ -75,8 +75,8 @@ TEST_F(ZipFacilityTest, RoundTripKeepsFilesFoldersAndTimes) {
 
 TEST_F(ZipFacilityTest, WritesAStandardArchiveWithUtf8NamesAndFolderEntries) {
     ASSERT_EQ(zip_.pack(source_, archive_), ZipFacility::kDone);
-    EXPECT_EQ(command_status("unzip -t " + quoted(archive_)), 0);
-    const std::string listing = command_output("unzip -l " + quoted(archive_));
+    EXPECT_EQ(command_status("unzip -t " + shell_quoted(archive_)), 0);
+    const std::string listing = command_output("unzip -l " + shell_quoted(archive_));
     for (const char* name :
          {" data.edb\n", " enx/条码号码.enx\n", " pic/6901234567892.jpg\n", " pic/\n", " empty/\n"})
         EXPECT_NE(listing.find(name), std::string::npos) << name << " in\n" << listing;
@@ -103,7 +103,9 @@ TEST_F(ZipFacilityTest, PackFailsWithoutSourceOrWritableArchive) {
 
 TEST_F(ZipFacilityTest, UnpacksArchivesOfOtherWriters) {
     // The zip tool, and a Windows writer: GBK names without the UTF-8 flag, "\" separators.
-    ASSERT_EQ(command_status("cd " + quoted(source_) + " && zip -r " + quoted(archive_) + " ."), 0);
+    ASSERT_EQ(command_status("cd " + shell_quoted(source_) + " && zip -r " +
+                             shell_quoted(archive_) + " ."),
+              0);
     ASSERT_EQ(zip_.unpack(archive_, target_), ZipFacility::kDone);
     EXPECT_EQ(contents_of(target_), contents_of(source_));
 

@@ -70,7 +70,7 @@ inline int command_status(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
-inline std::string quoted(const std::filesystem::path& path) {
+inline std::string shell_quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
