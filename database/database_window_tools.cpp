@@ -61,7 +61,7 @@ void DatabaseWindow::on_database_clear_all_selected() {
     progress_window->bar()->setValue(count);
     const bool cleared = engine.clear();
     if (cleared) {
-        c_.list->clear();
+        c_.list->clear_rows();
         set_status(count_with_notice_status(engine.record_count()));
     }
     progress_window.reset();

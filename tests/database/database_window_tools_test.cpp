@@ -31,7 +31,7 @@ protected:
     fs::path pictures() const { return picture_folder(scratch_.path()); }
     std::vector<std::string> listed_codes() {
         std::vector<std::string> codes;
-        for (int row = 0; row < window_->controls().list->topLevelItemCount(); ++row)
+        for (int row = 0; row < window_->controls().list->row_count(); ++row)
             codes.push_back(cell(*window_, row, kCode - 1));
         return codes;
     }
@@ -66,7 +66,7 @@ TEST_F(DatabaseToolsTest, ClearingAsksAndRemovesRecordsAndPicturesOnYesOnly) {
         dialogs_->box_answers = {platform::kYes};
         window_->on_database_clear_all_selected();
         EXPECT_EQ(only_box().text, "你真的要删除所有的资料吗？");
-        EXPECT_EQ(window_->controls().list->topLevelItemCount(), 0);
+        EXPECT_EQ(window_->controls().list->row_count(), 0);
         EXPECT_EQ(context_.engine.record_count(), 0);
         EXPECT_EQ(status_of(*window_), count_with_notice_status(0));
         EXPECT_TRUE(fs::is_directory(pictures()));
@@ -96,7 +96,7 @@ TEST_F(DatabaseToolsTest, PicturesStayWhenTheirFolderCannotBeWrittenOrTheClearFa
     EXPECT_EQ(dialogs_->boxes[1].text, kWriteFailure);
     EXPECT_EQ(dialogs_->boxes[1].style, 16);
     EXPECT_TRUE(fs::exists(pictures() / "6900000000011.jpg"));
-    EXPECT_EQ(window_->controls().list->topLevelItemCount(), 1);
+    EXPECT_EQ(window_->controls().list->row_count(), 1);
 }
 
 TEST_F(DatabaseToolsTest, ReloadSelectsTheDatabaseAndBringsBackEveryRow) {
@@ -146,7 +146,7 @@ TEST_F(DatabaseToolsTest, SortWindowListsTheFieldsAndSortsTheList) {
 
 TEST_F(DatabaseToolsTest, SortWithoutAFieldChangesNothingAndReloads) {
     window_->on_database_sort_clicked();
-    window_->controls().list->clear();
+    window_->controls().list->clear_rows();
     window_->sort_window()->ok_button()->click();
     EXPECT_EQ(listed_codes(), file_order_);
     EXPECT_EQ(stored_codes(), file_order_);
@@ -227,7 +227,7 @@ TEST_F(DatabaseToolsTest, AFailedRestoreIsReportedAndTheListShowsTheUnchangedDat
     const fs::path archive = scratch_ / "hostile.Ebak";
     write_zip_fixture(archive, {{"../escaped", "x"}});
     dialogs_->open_paths = {archive.string()};
-    window_->controls().list->clear();
+    window_->controls().list->clear_rows();
     window_->on_database_restore_clicked();
     EXPECT_EQ(only_box().text, "数据库恢复失败！");
     EXPECT_EQ(only_box().style, 16);
