@@ -62,9 +62,10 @@ QueryWindow::QueryWindow(DatabaseContext& context, QWidget* main_window)
     move(50, 50);
     c_.background->setPixmap(resources::query_background_picture());
     c_.background->lower();
-    for (QWidget* control : {static_cast<QWidget*>(c_.number_edit), static_cast<QWidget*>(c_.entry_date_edit),
-                             static_cast<QWidget*>(c_.type_combo), static_cast<QWidget*>(c_.mode_combo),
-                             static_cast<QWidget*>(c_.close_button), static_cast<QWidget*>(c_.zoom_button)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(c_.number_edit), static_cast<QWidget*>(c_.entry_date_edit),
+          static_cast<QWidget*>(c_.type_combo), static_cast<QWidget*>(c_.mode_combo),
+          static_cast<QWidget*>(c_.close_button), static_cast<QWidget*>(c_.zoom_button)})
         control->installEventFilter(this);
     connect(c_.mode_combo, &QComboBox::activated, this, &QueryWindow::on_query_mode_selected);
     connect(c_.zoom_button, &QPushButton::clicked, this, &QueryWindow::on_query_zoom_clicked);
@@ -96,6 +97,8 @@ void QueryWindow::on_query_window_created() {
         return;
     }
     show();
+    if (main_window_)
+        main_window_->showMinimized();
 }
 
 // Every character is seen here before the control gets it.

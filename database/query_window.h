@@ -38,8 +38,8 @@ struct QueryControls {
 
     // The nine result labels.
     std::array<QLabel*, 9> results() const {
-        return {product_number_label, product_name_label, origin_label,
-                manufacturer_label,   grade_label,        quantity_label,
+        return {product_number_label, product_name_label,    origin_label,
+                manufacturer_label,   grade_label,           quantity_label,
                 retail_price_label,   wholesale_price_label, remark_label};
     }
 };
