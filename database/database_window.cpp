@@ -32,6 +32,9 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     prepare_controls();
     connect_frame_handlers();
     connect_tool_handlers();
+    connect_admin_handlers();
+    connect_editing_handlers();
+    connect_search_handlers();
 }
 
 // What the window definition cannot say: column widths, today's date, the context menu.

@@ -66,7 +66,7 @@ void DatabaseWindow::on_database_clear_all_selected() {
     }
     progress_window.reset();
     if (!cleared) {
-        tell("条码库文件写入失败，资料没有保存！", platform::kError);
+        tell(kWriteFailedText, platform::kError);
         return;
     }
     engine.update_indexes();

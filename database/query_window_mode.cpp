@@ -1,4 +1,5 @@
 #include "database/admin_database.h"
+#include "database/login.h"
 #include "database/query_window.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
@@ -8,7 +9,6 @@
 namespace database {
 namespace {
 
-constexpr const char* kPasswordTitle = "请输入密码：";
 // Says that the default is in force; never the password itself.
 constexpr const char* kDefaultPasswordHint = "（默认查询密码仍在使用，请管理员尽快修改！）";
 
