@@ -60,7 +60,8 @@ bool opens_with(const fs::path& file, const std::string& password) {
 bool staged_file_opens(const fs::path& staging, const fs::path& file, const fs::path& live_index,
                        const DatabaseSettings& settings) {
     const fs::path relative = file.lexically_relative(staging);
-    const bool admin = relative == "admin.edb";
+    // The administrator file, also one that an interrupted creation left in its own folder.
+    const bool admin = file.filename() == "admin.edb";
     const std::string& password = admin ? settings.admin_file_password : settings.database_password;
     if (!holds_only_engine_objects(file, password))
         return false;
