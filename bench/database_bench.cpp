@@ -1,14 +1,20 @@
 #include "bench_folder.h"
+#include "database/backup_archive.h"
 #include "database/barcode_database.h"
 #include "database/database_window.h"
+#include "database/query_window.h"
+#include "database/restore_archive.h"
+#include "database/sort_replacement.h"
 #include "platform/program_folder.h"
 #include "process_memory.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 // Speed of the barcode database: adding records, lookups by code through the index, and
@@ -192,5 +198,138 @@ void BM_ReadAllRecords(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadAllRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// Sorting, backup, restore and the query window, over the same 100,000 records.
+namespace {
+
+constexpr int kBackupPictures = 100;
+constexpr int kQueryPictures = 1000;
+
+void write_small_pictures(int from, int to) {
+    const auto folder = picture_folder(bench_folder());
+    for (int i = from; i < to; ++i)
+        std::ofstream(folder / (code_of(kRecords + 1 + i) + ".jpg"), std::ios::binary)
+            << std::string(2000, static_cast<char>(i));
+}
+
+SortRequest sort_request(bool ascending) {
+    return {"产品名称", ascending, password(), {barcode_index_file(bench_folder())}};
+}
+
+void BM_SortReplaceAndReopen(benchmark::State& state) {
+    RecordFileEngine engine;
+    open_filled_database(engine);
+    bool ascending = false;
+    for (auto _ : state) {
+        if (sort_barcode_database(engine, bench_folder(), sort_request(ascending)) !=
+            SortOutcome::kSorted)
+            std::abort();
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_SortReplaceAndReopen)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The whole sort handler: the list is refilled in the new order.
+void BM_SortHandlerWithReload(benchmark::State& state) {
+    ensure_filled_database();
+    platform::set_program_folder(bench_folder());
+    DatabaseContext context;
+    DatabaseWindow* window = load_database_window(context, nullptr);
+    if (window == nullptr)
+        std::abort();
+    bool ascending = true;
+    for (auto _ : state) {
+        window->on_database_sort_clicked();
+        SortWindow* sort = window->sort_window();
+        sort->field_combo()->setCurrentIndex(kProductName - 1);
+        (ascending ? sort->ascending_radio() : sort->descending_radio())->setChecked(true);
+        sort->on_sort_ok_clicked();
+        ascending = !ascending;
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    delete window;
+}
+BENCHMARK(BM_SortHandlerWithReload)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+std::filesystem::path backup_file() {
+    return bench_folder() / "backups" / "20261213.Ebak";
+}
+
+void BM_Backup(benchmark::State& state) {
+    ensure_filled_database();
+    write_small_pictures(0, kBackupPictures);
+    std::filesystem::create_directories(backup_file().parent_path());
+    for (auto _ : state)
+        if (write_backup(ZipFacility(), bench_folder(), backup_file()) != ZipFacility::kDone)
+            std::abort();
+}
+BENCHMARK(BM_Backup)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Until the files are in place and the database is open again.
+void BM_RestoreAndReopen(benchmark::State& state) {
+    ensure_filled_database();
+    if (!std::filesystem::exists(backup_file()) &&
+        write_backup(ZipFacility(), bench_folder(), backup_file()) != ZipFacility::kDone)
+        std::abort();
+    for (auto _ : state) {
+        if (restore_backup(ZipFacility(), bench_folder(), backup_file(), DatabaseSettings{}) !=
+            ZipFacility::kDone)
+            std::abort();
+        RecordFileEngine engine;
+        open_filled_database(engine);
+        if (engine.record_count() != kRecords)
+            std::abort();
+    }
+}
+BENCHMARK(BM_RestoreAndReopen)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 13 digit keys and Enter sent to the window, until the record shows.
+void query_code(QueryWindow& window, const std::string& code) {
+    QWidget* box = window.controls().number_edit;
+    for (char digit : code + "\r") {
+        const int key = digit == '\r' ? Qt::Key_Return : digit;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar::fromLatin1(digit)));
+        QApplication::sendEvent(box, &press);
+    }
+    if (window.controls().product_number_label->text().isEmpty())
+        std::abort();
+}
+
+void run_query_bench(benchmark::State& state, bool with_picture) {
+    ensure_filled_database();
+    platform::set_program_folder(bench_folder());
+    write_small_pictures(kBackupPictures, kQueryPictures);
+    const int record = kRecords / 2;
+    const auto jpeg = picture_folder(bench_folder()) / (code_of(record) + ".jpg");
+    std::filesystem::remove(jpeg);
+    if (with_picture) {
+        QImage picture(266, 186, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        if (!picture.save(QString::fromStdString(jpeg.string()), "JPEG"))
+            std::abort();
+    }
+    DatabaseContext context;
+    QueryWindow* window = load_query_window(context, nullptr);
+    if (window == nullptr)
+        std::abort();
+    for (auto _ : state)
+        query_code(*window, code_of(record));
+    delete window;
+    std::filesystem::remove(jpeg);
+}
+
+void BM_QueryCodeWithoutPicture(benchmark::State& state) {
+    run_query_bench(state, false);
+}
+BENCHMARK(BM_QueryCodeWithoutPicture)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_QueryCodeWithJpeg(benchmark::State& state) {
+    run_query_bench(state, true);
+}
+BENCHMARK(BM_QueryCodeWithJpeg)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -15,6 +15,9 @@ namespace database {
 struct DatabaseState {
     std::vector<std::filesystem::path> g_index_files; // index files of the barcode database
     std::string g_picture_name;                       // picture file of the record in the form
+    // The query window
+    bool g_advanced_query = false;    // prices are shown: the query password was given
+    std::string g_found_picture_file; // picture of the last record found, kept across openings
 };
 
 struct DatabaseContext {

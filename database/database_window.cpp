@@ -32,6 +32,7 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     common::fix_window_size(*this, form_->size());
     prepare_controls();
     connect_frame_handlers();
+    connect_tool_handlers();
     connect_admin_handlers();
     connect_editing_handlers();
     connect_search_handlers();

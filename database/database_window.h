@@ -3,11 +3,15 @@
 #include "database/database_context.h"
 #include "database/database_window_controls.h"
 #include "database/main_window_link.h"
+#include "database/progress_window.h"
+#include "database/sort_window.h"
+#include "database/zip_facility.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +50,18 @@ public:
     void show_current_record();
     void on_database_list_clicked();
     void on_database_list_key_pressed(int key_code);
+
+    // Clearing, reloading, sorting, backup and restore (database_window_tools.cpp)
+    void on_database_clear_all_selected();
+    void on_database_reload_selected();
+    void on_database_sort_clicked();
+    void on_database_backup_clicked();
+    void on_database_restore_clicked();
+    void on_database_zip_compress_progress(int position);
+    void on_database_zip_extract_progress(int position);
+    // The open sort window, null when none is open.
+    SortWindow* sort_window() { return sort_window_.data(); }
+    ProgressWindow* zip_progress_window() { return zip_progress_.get(); }
 
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;
@@ -121,6 +137,14 @@ private:
     QWidget* form_;
     DatabaseControls c_;
     QMenu context_menu_;
+
+    // Clearing, reloading, sorting, backup and restore
+    void connect_tool_handlers();
+    void show_zip_progress(const char* label, int position);
+    bool reopen_barcode_database();
+    QPointer<SortWindow> sort_window_;
+    std::unique_ptr<ProgressWindow> zip_progress_;
+    ZipFacility zip_;
 };
 
 // What every failed write of a record or password tells the user.

@@ -283,6 +283,27 @@ fs::path companion_file(const fs::path& file) {
     return companion;
 }
 
+bool replace_record_file(const fs::path& file, const fs::path& target) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error) || !rename_over(file, target))
+        return false;
+    remove_log_files(file);
+    const fs::path companion = companion_file(file);
+    if (fs::exists(companion, error)) {
+        fs::rename(companion, companion_file(target), error);
+        return !error;
+    }
+    return touch_companion(target);
+}
+
+bool is_record_log_name(const std::string& name) {
+    for (const std::string suffix : {"-wal", "-shm", "-journal"})
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    return false;
+}
+
 bool RecordFile::create(const fs::path& file, const FieldList& fields,
                         const std::optional<std::string>& password) {
     std::error_code error;

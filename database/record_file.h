@@ -124,4 +124,12 @@ private:
 // The companion file that travels with a record file: same name, extension ".edt".
 std::filesystem::path companion_file(const std::filesystem::path& file);
 
+// Puts a closed record file and its companion in place of another one by renames in the same
+// folder, so the target is whole, old or new, at every moment; the target's log files go
+// first. False when the file cannot be moved.
+bool replace_record_file(const std::filesystem::path& file, const std::filesystem::path& target);
+// A record file's log ("-wal", "-shm", "-journal"): replayed into whatever file later takes
+// the record file's name.
+bool is_record_log_name(const std::string& name);
+
 } // namespace database

@@ -2,6 +2,7 @@
 
 #include "common/open_windows.h"
 #include "database/login.h"
+#include "database/query_window.h"
 #include "generation/bar_height.h"
 #include "generation/file_writing.h"
 #include "generation/program_globals.h"
@@ -137,8 +138,10 @@ void MainWindow::on_main_query_database_clicked() {
     if (QWidget* query = common::find_open_window("QueryWindow")) {
         query->showNormal();
         showMinimized();
+        return;
     }
-    // Without a query window one is loaded; it comes with the database.
+    // The query window minimises this one only when it opened.
+    database::load_query_window(globals().g_database, this);
 }
 
 } // namespace generation

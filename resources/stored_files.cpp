@@ -20,5 +20,8 @@ QPixmap printer_icon() {
 QPixmap clock_icon() {
     return QPixmap(":/resources/pictures/clock.png");
 }
+QPixmap query_background_picture() {
+    return QPixmap(":/resources/pictures/query_background.png");
+}
 
 } // namespace resources

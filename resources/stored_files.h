@@ -12,5 +12,7 @@ QByteArray ocr_font_bytes();
 QPixmap splash_picture();
 QPixmap printer_icon();
 QPixmap clock_icon();
+// 600 x 435, behind the controls of the query window.
+QPixmap query_background_picture();
 
 } // namespace resources
