@@ -55,6 +55,11 @@ std::optional<std::uint32_t> ScriptedDialogHost::choose_colour(std::uint32_t ini
     return take_or(colours, std::optional<std::uint32_t>());
 }
 
+std::optional<FontChoice> ScriptedDialogHost::choose_font(const FontChoice& initial) {
+    font_requests.push_back(initial);
+    return take_or(fonts, std::optional<FontChoice>());
+}
+
 ScopedScriptedDialogs::ScopedScriptedDialogs() {
     auto host = std::make_unique<ScriptedDialogHost>();
     host_ = host.get();

@@ -33,6 +33,10 @@ public:
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
     std::optional<std::string> browse_folder(const std::string& prompt) override;
     std::optional<std::uint32_t> choose_colour(std::uint32_t initial) override;
+
+    std::deque<std::optional<FontChoice>> fonts;
+    std::vector<FontChoice> font_requests; // the initial font of each dialog
+    std::optional<FontChoice> choose_font(const FontChoice& initial) override;
 };
 
 // Installs a scripted host for the lifetime of the object and puts the previous one back.

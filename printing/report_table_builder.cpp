@@ -149,27 +149,7 @@ private:
         return sum;
     }
 
-    void rule() {
-        const CellRange body{kTitlesRow, 1, grid().row_count() - 2, columns()};
-        if (request_.line_style < 1 || request_.line_style > 4)
-            return;
-        grid().add_ruling(body, kRuleAll);
-        const CellRange below_titles{kFirstDataRow, 1, grid().row_count() - 3, columns()};
-        switch (request_.line_style) {
-        case 2:
-            grid().remove_ruling({kTitlesRow, 1, 1, columns()}, kRuleInnerVertical);
-            grid().remove_ruling(below_titles, kRuleInnerHorizontal | kRuleInnerVertical);
-            break;
-        case 3:
-            grid().remove_ruling(body, kRuleInnerVertical);
-            break;
-        case 4:
-            grid().remove_ruling(body, kRuleInnerHorizontal);
-            break;
-        default:
-            break;
-        }
-    }
+    void rule() { apply_line_style(grid(), kTitlesRow, request_.line_style); }
 
     void colour() {
         const ColourChoice& c = request_.colours;
@@ -323,6 +303,29 @@ ReportGrid blank_report_grid() {
 ReportBuild build_report_table(const ReportSource& source, const ReportRequest& request,
                                FormulaEvaluator& evaluator, PaperSize default_paper) {
     return TableBuilder(source, request, evaluator, default_paper).build();
+}
+
+void apply_line_style(ReportGrid& grid, int first_row, int style) {
+    if (style < 1 || style > 4)
+        return;
+    const int columns = grid.column_count();
+    const CellRange body{first_row, 1, grid.row_count() - first_row + 1, columns};
+    grid.add_ruling(body, kRuleAll);
+    const CellRange below_first{first_row + 1, 1, grid.row_count() - first_row, columns};
+    switch (style) {
+    case 2:
+        grid.remove_ruling({first_row, 1, 1, columns}, kRuleInnerVertical);
+        grid.remove_ruling(below_first, kRuleInnerHorizontal | kRuleInnerVertical);
+        break;
+    case 3:
+        grid.remove_ruling(body, kRuleInnerVertical);
+        break;
+    case 4:
+        grid.remove_ruling(body, kRuleInnerHorizontal);
+        break;
+    default:
+        break;
+    }
 }
 
 void fit_report_to_paper_width(ReportGrid& grid) {

@@ -30,6 +30,10 @@ inline constexpr const char* kFooterTooLongNotice = "页脚长度超过了列宽
 ReportBuild build_report_table(const ReportSource& source, const ReportRequest& request,
                                FormulaEvaluator& evaluator, PaperSize default_paper);
 
+// Rules the rows from `first_row` down by line style 1 (full grid), 2 (frames around the first
+// row and the rest), 3 (frame and row rules) or 4 (frame and column rules); others add none.
+void apply_line_style(ReportGrid& grid, int first_row, int style);
+
 // What the user accepts for a table that is too wide: the template's margins, no page number,
 // automatic pages, every length scaled to the paper's printable width.
 void fit_report_to_paper_width(ReportGrid& grid);
