@@ -3,10 +3,10 @@
 #include "printing/report_table_builder.h"
 
 #include "common/recording_target.h"
+#include "pdf_text.h"
 #include "report_fixtures.h"
 #include "support/scratch_folder.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -116,14 +116,6 @@ TEST(ReportDrawing, ScalesLengthsAndFontsToFitTheWidth) {
     const common::DrawCall right_rule = target.calls_of(common::DrawKind::kLine)[4];
     EXPECT_EQ(right_rule.x1, 1000 + 19000);
     EXPECT_EQ(target.texts_of("12")[0].state.font.size, 4); // 9.09 x 0.5 points
-}
-
-// Lines of `pdftotext -layout` of a printed report.
-std::string pdf_text(const std::filesystem::path& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput().toStdString();
 }
 
 TEST(ReportPrinting, PrintsEveryPartOfTheReportToPdf) {
