@@ -3,6 +3,7 @@
 #include "common/open_windows.h"
 #include "platform/dialogs.h"
 #include "printing/print_records.h"
+#include "symbols/symbol_type.h"
 
 namespace generation {
 
@@ -19,6 +20,18 @@ void MainWindow::on_main_print_clicked() {
         return;
     }
     build_label_template();
+}
+
+void MainWindow::print_code_labels(const std::string& full_code) {
+    // The type's own handler runs too: it gives the digit box the type's length, so a longer
+    // code than the last type's is not cut.
+    if (const auto type = symbols::symbol_type_from_full_length(full_code.size())) {
+        c_.type_combo->setCurrentIndex(static_cast<int>(*type));
+        on_main_type_selected();
+    }
+    c_.digits_edit->setText(QString::fromStdString(full_code.substr(0, full_code.size() - 1)));
+    compose_preview();
+    on_main_print_clicked();
 }
 
 void MainWindow::build_label_template() {

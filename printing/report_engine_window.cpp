@@ -105,14 +105,16 @@ void build_report_preview(const ReportRequest& request) {
         close_settings();
         return;
     }
-    ReportEngineWindow& engine = engine_window();
-    if (!engine.build(*source, request))
+    QPointer<ReportEngineWindow> engine = &engine_window();
+    engine->timer().stop(); // polls again once the new preview is open
+    if (!engine->build(*source, request))
         return;
     close_settings();
-    engine.hide();
-    open_preview(engine.grid());
+    engine->hide();
+    open_preview(engine->grid());
     find_print_preview_window();
-    engine.timer().start();
+    if (engine != nullptr)
+        engine->timer().start();
 }
 
 } // namespace printing
