@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+class QPrinter;
+
 // Every message box and common dialog of the programs goes through one host, so tests can
 // script the answers and no test ever blocks on a real modal dialog.
 
@@ -53,6 +55,10 @@ public:
 
     // The font dialog with a colour button: empty optional when the user cancels.
     virtual std::optional<FontChoice> choose_font(const FontChoice& initial) = 0;
+
+    // The system print dialog over a printer that the caller has preset with paper and
+    // orientation; false when the user cancels. The printer or file chosen is set on it.
+    virtual bool print_dialog(QPrinter& printer) = 0;
 };
 
 DialogHost& dialogs();

@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStringList>
 
 namespace platform {
@@ -126,6 +128,12 @@ std::optional<FontChoice> QtDialogHost::choose_font(const FontChoice& initial) {
         return std::nullopt;
     const QFont font = dialog.selectedFont();
     return FontChoice{font.family().toStdString(), font.pointSize(), font.bold(), colour};
+}
+
+bool QtDialogHost::print_dialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace platform

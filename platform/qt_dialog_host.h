@@ -15,6 +15,8 @@ public:
     std::optional<std::uint32_t> choose_colour(std::uint32_t initial) override;
 
     std::optional<FontChoice> choose_font(const FontChoice& initial) override;
+
+    bool print_dialog(QPrinter& printer) override;
 };
 
 // "BMP位图|*.bmp|" becomes "BMP位图 (*.bmp)"; pairs are joined with ";;".

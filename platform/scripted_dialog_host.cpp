@@ -1,5 +1,7 @@
 #include "platform/scripted_dialog_host.h"
 
+#include <QPrinter>
+
 #include <fstream>
 
 namespace platform {
@@ -58,6 +60,17 @@ std::optional<std::uint32_t> ScriptedDialogHost::choose_colour(std::uint32_t ini
 std::optional<FontChoice> ScriptedDialogHost::choose_font(const FontChoice& initial) {
     font_requests.push_back(initial);
     return take_or(fonts, std::optional<FontChoice>());
+}
+
+bool ScriptedDialogHost::print_dialog(QPrinter& printer) {
+    print_presets.push_back(printer.pageLayout());
+    const std::optional<std::string> pdf = take_or(print_answers, std::optional<std::string>());
+    if (!pdf)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(*pdf));
+    printer.setPageLayout(print_presets.back());
+    return true;
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() {

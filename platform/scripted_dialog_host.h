@@ -2,6 +2,8 @@
 
 #include "platform/dialogs.h"
 
+#include <QPageLayout>
+
 #include <deque>
 #include <vector>
 
@@ -37,6 +39,12 @@ public:
     std::deque<std::optional<FontChoice>> fonts;
     std::vector<FontChoice> font_requests; // the initial font of each dialog
     std::optional<FontChoice> choose_font(const FontChoice& initial) override;
+
+    // Print dialogs: each answer is a PDF file to print to, or nullopt for a cancel; the
+    // printers' presets are kept in order.
+    std::deque<std::optional<std::string>> print_answers;
+    std::vector<QPageLayout> print_presets;
+    bool print_dialog(QPrinter& printer) override;
 };
 
 // Installs a scripted host for the lifetime of the object and puts the previous one back.

@@ -1,3 +1,4 @@
+#include "common/open_windows.h"
 #include "database/barcode_database.h"
 #include "database/database_window.h"
 #include "generation/main_window.h"
@@ -13,6 +14,7 @@
 #include "support/scratch_folder.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -122,7 +124,15 @@ TEST_F(DatabasePrint, MovesAValidCodeOfEachTypeIntoTheMainWindowAndItsTemplate) 
     for (const Case& k : kCases) {
         c.type_combo->setCurrentIndex(k.type);
         c.code_edit->setText(k.code);
+        bool label_window_shown = false; // modal: closed from inside its own event loop
+        QTimer::singleShot(0, [&] {
+            if (QWidget* label_window = common::find_open_window("LabelPrintWindow")) {
+                label_window_shown = label_window->isVisible();
+                label_window->close();
+            }
+        });
         c.print_code_button->click();
+        EXPECT_TRUE(label_window_shown) << k.code;
         EXPECT_TRUE(box_texts().empty()) << k.code;
         MainControls& m = main_window_.controls();
         EXPECT_EQ(m.type_combo->currentIndex(), k.type) << k.code;
