@@ -36,6 +36,7 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     connect_admin_handlers();
     connect_editing_handlers();
     connect_search_handlers();
+    connect_print_handlers();
 }
 
 // What the window definition cannot say: column widths, today's date, the context menu.

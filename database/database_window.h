@@ -96,6 +96,10 @@ public:
     void on_database_number_key_pressed(int key_code);
     void on_database_number_char_input(int character);
 
+    // Printing labels and reports (database_window_print.cpp)
+    void on_database_print_code_clicked();
+    void on_database_print_report_clicked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +124,7 @@ private:
     // Record editing and searching
     void connect_editing_handlers();
     void connect_search_handlers();
+    void connect_print_handlers();
     std::vector<FieldValue> record_from_form() const;
     // The date of "进库日期" as date-only text.
     std::string entry_date_text() const;

@@ -30,6 +30,11 @@ public:
     virtual int type_index() const = 0;
     // A copy of the batch list's rows, top to bottom.
     virtual std::vector<BatchRow> batch_rows() const = 0;
+
+    // Prints labels of a full code as if it were typed in the generator: the type chosen by
+    // the code's length, the digits without the check digit, the preview drawn again and the
+    // print command run.
+    virtual void print_code_labels(const std::string& full_code) = 0;
 };
 
 } // namespace database

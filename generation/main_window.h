@@ -75,6 +75,7 @@ public:
     std::string full_code() const override;
     int type_index() const override;
     std::vector<database::BatchRow> batch_rows() const override;
+    void print_code_labels(const std::string& full_code) override;
 
 private:
     void prepare_controls();

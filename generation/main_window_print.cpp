@@ -5,6 +5,7 @@
 #include "printing/label_print_window.h"
 #include "printing/print_records.h"
 #include "symbols/check_digit_text.h"
+#include "symbols/symbol_type.h"
 
 namespace generation {
 
@@ -20,6 +21,18 @@ void MainWindow::on_main_print_clicked() {
     }
     build_label_template();
     printing::open_label_print_window();
+}
+
+void MainWindow::print_code_labels(const std::string& full_code) {
+    // The type's own handler runs too: it gives the digit box the type's length, so a longer
+    // code than the last type's is not cut.
+    if (const auto type = symbols::symbol_type_from_full_length(full_code.size())) {
+        c_.type_combo->setCurrentIndex(static_cast<int>(*type));
+        on_main_type_selected();
+    }
+    c_.digits_edit->setText(QString::fromStdString(full_code.substr(0, full_code.size() - 1)));
+    compose_preview();
+    on_main_print_clicked();
 }
 
 // The check digit is the one of the type and digits, whatever the label still shows.

@@ -32,6 +32,15 @@ struct FileDialogRequest {
     std::string initial_path; // folder or file name to start from
 };
 
+// A font as the font dialog gives it: face, size in points, bold, colour 0x00BBGGRR.
+struct FontChoice {
+    std::string face = "宋体";
+    int size = 16;
+    bool bold = false;
+    std::uint32_t colour = 0;
+    bool operator==(const FontChoice&) const = default;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -43,6 +52,9 @@ public:
     virtual std::optional<std::string> browse_folder(const std::string& prompt) = 0;
     // Colours are 0x00BBGGRR words.
     virtual std::optional<std::uint32_t> choose_colour(std::uint32_t initial) = 0;
+
+    // The font dialog with a colour button: empty optional when the user cancels.
+    virtual std::optional<FontChoice> choose_font(const FontChoice& initial) = 0;
 
     // The system print dialog over a printer that the caller has preset with paper and
     // orientation; false when the user cancels. The printer or file chosen is set on it.

@@ -2,8 +2,11 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStringList>
@@ -106,6 +109,25 @@ std::optional<std::uint32_t> QtDialogHost::choose_colour(std::uint32_t initial) 
     if (!picked.isValid())
         return std::nullopt;
     return static_cast<std::uint32_t>(picked.red() | (picked.green() << 8) | (picked.blue() << 16));
+}
+
+// QFontDialog has no colour of its own: a button below the font choice picks it.
+std::optional<FontChoice> QtDialogHost::choose_font(const FontChoice& initial) {
+    QFont start(q(initial.face), initial.size);
+    start.setBold(initial.bold);
+    QFontDialog dialog(start);
+    std::uint32_t colour = initial.colour;
+    auto* colour_button = new QPushButton(QStringLiteral("颜色(&C)..."), &dialog);
+    QObject::connect(colour_button, &QPushButton::clicked, [&colour, this] {
+        if (const std::optional<std::uint32_t> picked = choose_colour(colour))
+            colour = *picked;
+    });
+    if (dialog.layout() != nullptr)
+        dialog.layout()->addWidget(colour_button);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont font = dialog.selectedFont();
+    return FontChoice{font.family().toStdString(), font.pointSize(), font.bold(), colour};
 }
 
 bool QtDialogHost::print_dialog(QPrinter& printer) {

@@ -14,6 +14,8 @@ public:
     std::optional<std::string> browse_folder(const std::string& prompt) override;
     std::optional<std::uint32_t> choose_colour(std::uint32_t initial) override;
 
+    std::optional<FontChoice> choose_font(const FontChoice& initial) override;
+
     bool print_dialog(QPrinter& printer) override;
 };
 

@@ -57,6 +57,11 @@ std::optional<std::uint32_t> ScriptedDialogHost::choose_colour(std::uint32_t ini
     return take_or(colours, std::optional<std::uint32_t>());
 }
 
+std::optional<FontChoice> ScriptedDialogHost::choose_font(const FontChoice& initial) {
+    font_requests.push_back(initial);
+    return take_or(fonts, std::optional<FontChoice>());
+}
+
 bool ScriptedDialogHost::print_dialog(QPrinter& printer) {
     print_presets.push_back(printer.pageLayout());
     const std::optional<std::string> pdf = take_or(print_answers, std::optional<std::string>());

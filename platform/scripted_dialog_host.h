@@ -36,6 +36,10 @@ public:
     std::optional<std::string> browse_folder(const std::string& prompt) override;
     std::optional<std::uint32_t> choose_colour(std::uint32_t initial) override;
 
+    std::deque<std::optional<FontChoice>> fonts;
+    std::vector<FontChoice> font_requests; // the initial font of each dialog
+    std::optional<FontChoice> choose_font(const FontChoice& initial) override;
+
     // Print dialogs: each answer is a PDF file to print to, or nullopt for a cancel; the
     // printers' presets are kept in order.
     std::deque<std::optional<std::string>> print_answers;

@@ -15,6 +15,8 @@ public:
     std::string full_code() const override { return code; }
     int type_index() const override { return type; }
     std::vector<BatchRow> batch_rows() const override { return rows; }
+    void print_code_labels(const std::string& full_code) override { printed.push_back(full_code); }
+    std::vector<std::string> printed;
 
     std::string code;
     int type = 0;

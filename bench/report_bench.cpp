@@ -1,0 +1,100 @@
+// The report of a long list: 100,000 rows of 13 columns with the serial column, statistics
+// and page footers, built and paginated, with and without a formula column; and printed to
+// PDF page by page, with the growth of the peak memory over the built table's.
+#include "printing/report_pagination.h"
+#include "printing/report_printing.h"
+#include "printing/report_table_builder.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 13;
+
+const printing::ReportSource& long_list() {
+    static const printing::ReportSource source = [] {
+        printing::ReportSource list;
+        for (int c = 0; c < kColumns; ++c)
+            list.columns.push_back({"列" + std::to_string(c + 1), 40, c % 3});
+        list.columns[2].title = "零售价格";
+        list.rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            std::vector<std::string> cells;
+            for (int c = 0; c < kColumns; ++c)
+                cells.push_back(std::to_string(6901234500000LL + r * 13 + c));
+            cells[2] = "￥" + std::to_string(r % 1000) + ".50";
+            list.rows.push_back(std::move(cells));
+        }
+        return list;
+    }();
+    return source;
+}
+
+printing::ReportRequest long_report(bool formula) {
+    printing::ReportRequest request;
+    for (int c = 0; c < kColumns; ++c)
+        request.print_columns.push_back(c);
+    request.serial_column = true;
+    request.totals_mode = printing::TotalsMode::kStatistics;
+    request.statistics_columns = {"零售价格"};
+    request.header_parts = {"Tolvane科技有限公司"};
+    request.footer_parts = {"2026-12-16"};
+    request.page_number_position = 5;
+    if (formula)
+        request.custom_columns = {{"金额", "[零售价格]*2"}};
+    return request;
+}
+
+long peak_kilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void build_and_paginate(benchmark::State& state, bool formula) {
+    const printing::ReportSource& source = long_list();
+    const printing::ReportRequest request = long_report(formula);
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        printing::FormulaEvaluator evaluator;
+        const printing::ReportBuild build =
+            printing::build_report_table(source, request, evaluator, printing::kA4Paper);
+        pages = printing::paginate_report(build.grid, printing::kA4Paper).pages.size();
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+}
+
+void BM_BuildAndPaginate(benchmark::State& state) {
+    build_and_paginate(state, false);
+}
+BENCHMARK(BM_BuildAndPaginate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildAndPaginateWithFormula(benchmark::State& state) {
+    build_and_paginate(state, true);
+}
+BENCHMARK(BM_BuildAndPaginateWithFormula)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrintToPdf(benchmark::State& state) {
+    printing::FormulaEvaluator evaluator;
+    const printing::ReportBuild build = printing::build_report_table(
+        long_list(), long_report(false), evaluator, printing::kA4Paper);
+    const long table_peak = peak_kilobytes();
+    const QString path = QDir::temp().filePath("report_bench.pdf");
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printing::print_report(build.grid, printer);
+    }
+    state.counters["peak_MB_above_table"] = (peak_kilobytes() - table_peak) / 1024.0;
+    QFile::remove(path);
+}
+BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,45 @@
+#include "printing/report_printing.h"
+
+#include "common/painter_target.h"
+#include "printing/report_drawing.h"
+#include "printing/report_pagination.h"
+
+#include <QPainter>
+#include <QPrinterInfo>
+
+namespace printing {
+
+PaperSize default_report_paper() {
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
+        return kA4Paper;
+    const QSizeF size = printer.defaultPageSize().size(QPageSize::Millimeter);
+    if (size.isEmpty())
+        return kA4Paper;
+    return {static_cast<int>(size.width() * 10 + 0.5), static_cast<int>(size.height() * 10 + 0.5)};
+}
+
+void prepare_report_printer(const ReportGrid& grid, QPrinter& printer, PaperSize default_paper) {
+    const PaperSize paper = oriented_paper_size(grid.print_settings(), default_paper);
+    printer.setFullPage(true);
+    const QPageSize size(QSizeF(paper.width / 10.0, paper.height / 10.0), QPageSize::Millimeter,
+                         QString(), QPageSize::ExactMatch);
+    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
+void print_report(const ReportGrid& grid, QPrinter& printer) {
+    const PaperSize default_paper = default_report_paper();
+    prepare_report_printer(grid, printer, default_paper);
+    const ReportLayout layout = paginate_report(grid, default_paper);
+    QPainter painter(&printer);
+    if (!painter.isActive())
+        return;
+    common::ActivePainterTarget target(painter);
+    for (std::size_t page = 0; page < layout.pages.size(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        draw_report_page(target, grid, layout, static_cast<int>(page));
+    }
+}
+
+} // namespace printing

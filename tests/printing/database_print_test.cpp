@@ -1,0 +1,201 @@
+#include "common/open_windows.h"
+#include "database/barcode_database.h"
+#include "database/database_window.h"
+#include "generation/main_window.h"
+#include "generation/program_globals.h"
+#include "pdf_text.h"
+#include "platform/clock.h"
+#include "platform/scripted_dialog_host.h"
+#include "printing/print_records.h"
+#include "printing/report_engine_window.h"
+#include "printing/report_printing.h"
+#include "printing/report_settings_window.h"
+#include "printing/report_state.h"
+#include "support/scratch_folder.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace generation {
+namespace {
+
+// The database window over a scratch barcode database, opened from a real main window.
+class DatabasePrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_globals();
+        platform::set_fixed_today(platform::CalendarDate{2026, 12, 16, 3});
+        ASSERT_TRUE(
+            database::make_delivered_files(scratch_.path(), context().settings.database_password));
+    }
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != &main_window_)
+                window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        context().engine.close_all();
+        platform::set_fixed_today(std::nullopt);
+        release_globals();
+    }
+
+    database::DatabaseContext& context() { return globals().g_database; }
+
+    // Records of code, type, name and retail price.
+    void store(const std::vector<std::array<std::string, 4>>& records) {
+        database::RecordFileEngine engine;
+        ASSERT_TRUE(engine.open(database::barcode_database_file(scratch_.path()), "x",
+                                context().settings.database_password));
+        for (const auto& r : records) {
+            std::vector<database::FieldValue> values;
+            for (int p = 1; p <= database::kBarcodeFieldCount; ++p)
+                values.push_back(database::empty_value(database::barcode_fields()[p - 1].type));
+            values[database::kCode - 1] = r[0];
+            values[2] = r[1];
+            values[4] = r[2];
+            values[database::kRetailPrice - 1] = r[3];
+            ASSERT_TRUE(engine.add_record(values));
+        }
+    }
+
+    database::DatabaseWindow& open_window() {
+        window_ = database::load_database_window(context(), &main_window_);
+        return *window_;
+    }
+
+    std::vector<std::string> box_texts() {
+        std::vector<std::string> texts;
+        for (const platform::ShownBox& box : dialogs_->boxes)
+            texts.push_back(box.text);
+        dialogs_->boxes.clear();
+        return texts;
+    }
+
+    test_support::ScratchFolder scratch_;
+    platform::ScopedScriptedDialogs dialogs_;
+    MainWindow main_window_;
+    QPointer<database::DatabaseWindow> window_;
+};
+
+TEST_F(DatabasePrint, RefusesCodesThatCannotPrint) {
+    database::DatabaseWindow& window = open_window();
+    database::DatabaseControls& c = window.controls();
+    struct Case {
+        const char* code;
+        int type;
+        const char* box;
+        int style;
+    };
+    static const std::array<Case, 4> kCases{{
+        {"   ", 0, "请选择要打印的条码!", 48},
+        {"6901234567893", 0, "此号码不是标准商品条形码，无法打印预览！", 16}, // wrong check digit
+        {"12345670", 0, "此号码不是标准商品条形码，无法打印预览！", 16},      // EAN-8 under EAN-13
+        {"6901234567892", 1, "此号码不是标准商品条形码，无法打印预览！", 16},
+    }};
+    main_window_.controls().digits_edit->setText("123");
+    for (const Case& k : kCases) {
+        c.type_combo->setCurrentIndex(k.type);
+        c.code_edit->setText(k.code);
+        c.print_code_button->click();
+        EXPECT_EQ(box_texts(), std::vector<std::string>{k.box}) << k.code;
+        EXPECT_EQ(dialogs_->boxes.size(), 0u);
+        EXPECT_EQ(main_window_.controls().digits_edit->text(), "123") << k.code;
+    }
+}
+
+TEST_F(DatabasePrint, MovesAValidCodeOfEachTypeIntoTheMainWindowAndItsTemplate) {
+    database::DatabaseWindow& window = open_window();
+    database::DatabaseControls& c = window.controls();
+    struct Case {
+        const char* code;
+        int type;
+        const char* digits;
+        const char* check_digit;
+    };
+    // EAN-8 first: the next, longer code must not be cut to the EAN-8 length.
+    static const std::array<Case, 4> kCases{{
+        {"12345670", 1, "1234567", "0"},
+        {"6901234567892", 0, "690123456789", "2"},
+        {"042100005264", 2, "04210000526", "4"},
+        {"1234565", 3, "123456", "5"},
+    }};
+    for (const Case& k : kCases) {
+        c.type_combo->setCurrentIndex(k.type);
+        c.code_edit->setText(k.code);
+        bool label_window_shown = false; // modal: closed from inside its own event loop
+        QTimer::singleShot(0, [&] {
+            if (QWidget* label_window = common::find_open_window("LabelPrintWindow")) {
+                label_window_shown = label_window->isVisible();
+                label_window->close();
+            }
+        });
+        c.print_code_button->click();
+        EXPECT_TRUE(label_window_shown) << k.code;
+        EXPECT_TRUE(box_texts().empty()) << k.code;
+        MainControls& m = main_window_.controls();
+        EXPECT_EQ(m.type_combo->currentIndex(), k.type) << k.code;
+        EXPECT_EQ(m.digits_edit->text(), k.digits) << k.code;
+        EXPECT_EQ(m.check_digit_label->text(), k.check_digit) << k.code;
+        bool found = false;
+        for (const printing::LabelElement& element : printing::print_records().g_label_elements)
+            if (element.body.kind == printing::kBarcodeElement) {
+                EXPECT_EQ(element.body.barcode.code, k.code);
+                EXPECT_EQ(element.body.barcode.type, k.type);
+                found = true;
+            }
+        EXPECT_TRUE(found) << k.code;
+    }
+}
+
+TEST_F(DatabasePrint, AnEmptyListHasNoReport) {
+    open_window().controls().print_report_button->click();
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"没有要打印的报表记录！"});
+    EXPECT_EQ(printing::report_state().settings, nullptr);
+}
+
+TEST_F(DatabasePrint, PrintsTheListedRecordsAsAReport) {
+    store({{"6901234567892", "EAN-13", "Cola", "3.50"},
+           {"12345670", "EAN-8", "茶叶", "12.00"},
+           {"6901234567908", "EAN-13", "Cola", "1,234.50"}});
+    database::DatabaseWindow& window = open_window();
+    window.search_records_by_field("产品名称", "Cola");
+    ASSERT_EQ(window.controls().list->row_count(), 2);
+    box_texts();
+    window.controls().print_report_button->click();
+    printing::ReportSettingsWindow* settings = printing::report_state().settings;
+    ASSERT_NE(settings, nullptr);
+    printing::ReportSettingsControls& s = settings->controls();
+    EXPECT_EQ(s.title->text(), "");
+    EXPECT_EQ(s.header->text(), "Tolvane科技有限公司");
+    EXPECT_EQ(s.footer->text(), "2026年12月16日");
+    ASSERT_EQ(s.print_columns->count(), 13);
+    for (int column : {0, 2, 3, 5, 6, 7, 8, 10, 11, 12})
+        s.print_columns->item(column)->setCheckState(Qt::Unchecked);
+    s.title->setText("库存报表");
+    s.totals->click();
+    s.preview->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(printing::report_state().preview, nullptr);
+    EXPECT_EQ(printing::report_state().settings, nullptr);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((scratch_ / "report.pdf").string()));
+    printing::print_report(*printing::report_state().engine->grid(), printer);
+    const std::string text = printing::pdf_text(scratch_ / "report.pdf");
+    std::size_t at = 0;
+    for (const char* piece : {"库存报表", "Tolvane科技有限公司", "条码号码", "产品名称", "零售价格",
+                              "6901234567892", "Cola", "$3.50", "6901234567908", "Cola",
+                              "$1,234.50", "合计共 2 条记录", "2026年12月16日"}) {
+        const std::size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << " in\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(text.find("茶叶"), std::string::npos) << text;
+    EXPECT_EQ(text.find("12345670"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace generation

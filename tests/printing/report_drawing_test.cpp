@@ -1,0 +1,157 @@
+#include "printing/report_drawing.h"
+#include "printing/report_printing.h"
+#include "printing/report_table_builder.h"
+
+#include "common/recording_target.h"
+#include "pdf_text.h"
+#include "report_fixtures.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace printing {
+namespace {
+
+// Two columns 500 and 300 wide; title, padded page header, ruled titles and one data row.
+ReportGrid small_page() {
+    ReportGrid grid(4, 2);
+    grid.set_header_rows(3);
+    grid.set_row_kinds(4, 1, RowKind::kData);
+    grid.set_column_width(1, 500);
+    grid.set_column_width(2, 300);
+    grid.set_row_heights(1, 1, 100);
+    grid.set_row_heights(2, 2, 60);
+    grid.set_row_heights(4, 1, 50);
+    grid.merge({2, 1, 1, 2});
+    grid.set_text(2, 1, "甲    乙");
+    grid.set_padded({2, 1, 1, 2}, true);
+    grid.set_alignment({2, 1, 1, 2}, kAlignBottomLeft);
+    grid.set_text(3, 1, "名称");
+    grid.set_alignment({3, 1, 1, 2}, kAlignMiddleCentre);
+    grid.set_background({3, 1, 1, 2}, 0x00FF00);
+    grid.set_text(4, 1, "12");
+    grid.set_alignment({4, 1, 1, 1}, 6);
+    grid.add_ruling({3, 1, 2, 2}, kRuleAll);
+    ReportPrintSettings settings = grid.print_settings();
+    settings.left = settings.top = settings.bottom = 180;
+    settings.page_number_position = 5;
+    grid.set_print_settings(settings);
+    return grid;
+}
+
+TEST(ReportDrawing, DrawsOnePageExactly) {
+    const ReportGrid grid = small_page();
+    const ReportLayout layout = paginate_report(grid, kA4Paper);
+    ASSERT_EQ(layout.pages.size(), 1u);
+    common::RecordingTarget target;
+    draw_report_page(target, grid, layout, 0);
+
+    // Columns at 1800, 6800, 9800; rows at 1800, 2800, 3400, 4000, 4500 (hundredths).
+    using Box = std::array<int, 4>;
+    std::vector<Box> fills;
+    for (const common::DrawCall& call : target.calls_of(common::DrawKind::kFillRect))
+        fills.push_back({call.x1, call.y1, call.x2, call.y2});
+    EXPECT_EQ(fills, (std::vector<Box>{{1800, 3400, 6800, 4000}, {6800, 3400, 9800, 4000}}));
+
+    std::vector<Box> lines;
+    for (const common::DrawCall& call : target.calls_of(common::DrawKind::kLine))
+        lines.push_back({call.x1, call.y1, call.x2, call.y2});
+    EXPECT_EQ(lines, (std::vector<Box>{{1800, 3400, 1800, 4000},
+                                       {1800, 3400, 6800, 3400},
+                                       {6800, 3400, 6800, 4000},
+                                       {6800, 3400, 9800, 3400},
+                                       {9800, 3400, 9800, 4000},
+                                       {1800, 4000, 1800, 4500},
+                                       {1800, 4000, 6800, 4000},
+                                       {1800, 4500, 6800, 4500},
+                                       {6800, 4000, 6800, 4500},
+                                       {6800, 4000, 9800, 4000},
+                                       {6800, 4500, 9800, 4500},
+                                       {9800, 4000, 9800, 4500}}));
+
+    // Size 30 draws in 9 points: "12" is 378 x 378, "名称" 630 wide, "中" 315.
+    using Text = std::tuple<std::string, int, int>;
+    std::vector<Text> texts;
+    for (const common::DrawCall& call : target.calls_of(common::DrawKind::kText))
+        texts.push_back({call.text, call.x1, call.y1});
+    EXPECT_EQ(texts, (std::vector<Text>{{"甲", 1850, 2972},
+                                        {"乙", 1850 + 315 + 4 * 157, 2972},
+                                        {"名称", 3985, 3511},
+                                        {"12", 6800 - 50 - 378, 4061},
+                                        {"第 1 页 共 1 页", (21000 - 2583) / 2, 28611}}));
+}
+
+TEST(ReportDrawing, RepeatsTheHeaderRowsOnEveryPage) {
+    ReportGrid grid = small_page();
+    grid.append_rows(2);
+    grid.set_text(5, 1, "第二行");
+    grid.set_text(6, 1, "第三行");
+    grid.set_row_heights(4, 3, 2000); // one data row a page
+    grid.set_alignment({4, 1, 3, 1}, 6);
+    const ReportLayout layout = paginate_report(grid, kA4Paper);
+    ASSERT_EQ(layout.pages.size(), 3u);
+    const std::array<const char*, 3> rows{"12", "第二行", "第三行"};
+    for (int page = 0; page < 3; ++page) {
+        common::RecordingTarget target;
+        draw_report_page(target, grid, layout, page);
+        EXPECT_EQ(target.texts_of("名称").size(), 1u) << page;
+        ASSERT_EQ(target.texts_of(rows[page]).size(), 1u) << page;
+        EXPECT_EQ(target.texts_of(rows[page])[0].y1, 4000 + (20000 - 378) / 2) << page;
+        EXPECT_EQ(target.texts_of(report_page_number_text(page + 1, 3)).size(), 1u);
+    }
+}
+
+TEST(ReportDrawing, ScalesLengthsAndFontsToFitTheWidth) {
+    ReportGrid grid = small_page();
+    grid.set_column_width(1, 3300);
+    grid.set_column_width(2, 500); // 3800 wide on 1900 printable: half size
+    ReportPrintSettings settings = grid.print_settings();
+    settings.left = 100;
+    settings.fit_to_width = true;
+    grid.set_print_settings(settings);
+    common::RecordingTarget target;
+    draw_report_page(target, grid, paginate_report(grid, kA4Paper), 0);
+    const common::DrawCall right_rule = target.calls_of(common::DrawKind::kLine)[4];
+    EXPECT_EQ(right_rule.x1, 1000 + 19000);
+    EXPECT_EQ(target.texts_of("12")[0].state.font.size, 4); // 9.09 x 0.5 points
+}
+
+TEST(ReportPrinting, PrintsEveryPartOfTheReportToPdf) {
+    test_support::ScratchFolder scratch;
+    const ReportSource source = priced_list();
+    ReportRequest request = all_columns_of(source);
+    request.report_title = "库存报表";
+    request.header_parts = {"Tolvane", "科技"};
+    request.footer_parts = {"2026-12-16"};
+    request.totals_mode = TotalsMode::kStatistics;
+    request.statistics_columns = {"零售价格"};
+    request.serial_column = true;
+    request.page_number_position = 6;
+    FormulaEvaluator evaluator;
+    const ReportBuild build = build_report_table(source, request, evaluator, kA4Paper);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((scratch / "report.pdf").string()));
+    print_report(build.grid, printer);
+    const std::string text = pdf_text(scratch / "report.pdf");
+    const std::array<const char*, 11> in_order{"库存报表", "Tolvane",  "科技",     "序号",
+                                               "条码号码", "产品名称", "零售价格", "6901234567892",
+                                               "苹果",     "￥12.50",  "3"};
+    std::size_t at = 0;
+    for (const char* piece : in_order) {
+        const std::size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << " in\n" << text;
+        at = found;
+    }
+    for (const char* piece :
+         {"6901234567893", "$2.25", "1,234.50", "统计", "1249.25", "2026-12-16"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in\n" << text;
+    std::string packed = text; // the layout drops the blanks between CJK and digits
+    std::erase(packed, ' ');
+    EXPECT_NE(packed.find("第1页共1页"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace printing

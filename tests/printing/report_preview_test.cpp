@@ -1,0 +1,143 @@
+#include "pdf_text.h"
+#include "printing/report_printing.h"
+#include "report_window_fixture.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+
+namespace printing {
+namespace {
+
+using ReportPreviewWindows = ReportWindowTest;
+
+ReportPreview* open_preview() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* preview = qobject_cast<ReportPreview*>(window); preview && preview->isVisible())
+            return preview;
+    return nullptr;
+}
+
+TEST_F(ReportPreviewWindows, OpensThePreviewAndEndsTheEngineWhenItCloses) {
+    ReportSettingsWindow& settings = open("", "页眉", "2026-12-16", "");
+    settings.controls().preview->click();
+    flush();
+    ReportPreview* preview = open_preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), "打印预览");
+    EXPECT_TRUE(preview->isWindow());
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_EQ(report_state().settings, nullptr);
+    EXPECT_EQ(report_state().preview, preview);
+    QPointer<ReportEngineWindow> engine = report_state().engine;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->isVisible());
+    EXPECT_TRUE(engine->timer().isActive());
+    EXPECT_EQ(engine->timer().interval(), 200);
+    EXPECT_EQ(preview->grid().text(4, 2), "苹果");
+
+    engine->on_report_engine_timer(); // the preview is still open
+    flush();
+    ASSERT_FALSE(engine.isNull());
+    preview->close();
+    flush();
+    for (int tick = 0; tick < 2 && !engine.isNull(); ++tick) {
+        engine->on_report_engine_timer();
+        flush();
+    }
+    EXPECT_TRUE(engine.isNull());
+}
+
+TEST_F(ReportPreviewWindows, AnOpenPreviewKeepsItsTable) {
+    ReportSettingsWindow& first = open();
+    first.controls().title->setText("第一次");
+    first.controls().preview->click();
+    flush();
+    ReportPreview* preview = open_preview();
+    ASSERT_NE(preview, nullptr);
+    source_->show(); // the database window is the active one again, not the preview
+    QApplication::setActiveWindow(source_.get());
+    ReportSettingsWindow& second = open();
+    second.controls().title->setText("第二次");
+    second.controls().preview->click();
+    flush();
+    EXPECT_EQ(preview->grid().text(1, 1), "第一次");
+    EXPECT_EQ(report_state().engine->grid()->text(1, 1), "第二次");
+}
+
+TEST_F(ReportPreviewWindows, RefusesAListThatIsNotAReport) {
+    QListWidget plain(source_.get());
+    ReportSettingsWindow& settings =
+        *open_report_settings_for_list(source_.get(), &plain, "", "", "", "");
+    QPointer<ReportSettingsWindow> watched = &settings;
+    settings.controls().print_select_all->setChecked(false);
+    settings.controls().print_columns->addItem("x");
+    settings.controls().print_columns->item(0)->setCheckState(Qt::Checked);
+    settings.controls().preview->click();
+    flush();
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"非报表型列表框，不能预览"});
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(open_preview(), nullptr);
+}
+
+class WideReport : public ReportWindowTest {
+protected:
+    WideReport() {
+        QStringList titles;
+        for (int c = 1; c <= 13; ++c)
+            titles << QString("列%1").arg(c);
+        list_->clear();
+        list_->setHeaderLabels(titles);
+        for (int c = 0; c < 13; ++c)
+            list_->header()->resizeSection(c, 100); // 250 tenths each: 3250 on 1900
+        std::vector<std::string> cells;
+        for (int c = 1; c <= 13; ++c)
+            cells.push_back("v" + std::to_string(c));
+        add_row(cells);
+    }
+};
+
+TEST_F(WideReport, CancellingTheScaleQuestionReturnsToTheSettings) {
+    ReportSettingsWindow& settings = open();
+    QPointer<ReportSettingsWindow> watched = &settings;
+    settings.controls().tabs->setCurrentIndex(2);
+    dialogs_->box_answers.push_back(platform::kCancel);
+    settings.controls().preview->click();
+    flush();
+    ASSERT_EQ(box_texts(),
+              std::vector<std::string>{
+                  "列宽超过了设定纸张的宽度，确定将进行缩放打印，取消重新设置合适的纸张！"});
+    EXPECT_EQ(dialogs_->boxes[0].style, 33);
+    EXPECT_EQ(dialogs_->boxes[0].caption, "询问");
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_EQ(settings.controls().tabs->currentIndex(), 0);
+    EXPECT_EQ(open_preview(), nullptr);
+    EXPECT_FALSE(report_state().engine->isVisible());
+}
+
+TEST_F(WideReport, AcceptingTheScaleQuestionPrintsEveryColumn) {
+    ReportSettingsWindow& settings = open();
+    settings.controls().page_number->setCurrentIndex(2);
+    dialogs_->box_answers.push_back(platform::kOk);
+    settings.controls().preview->click();
+    flush();
+    ReportPreview* preview = open_preview();
+    ASSERT_NE(preview, nullptr);
+    const ReportPrintSettings& s = preview->grid().print_settings();
+    EXPECT_TRUE(s.fit_to_width);
+    EXPECT_EQ(s.page_number_position, 0);
+    EXPECT_EQ(s.left, 100);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((scratch_ / "wide.pdf").string()));
+    print_report(preview->grid(), printer);
+    const std::string text = pdf_text(scratch_ / "wide.pdf");
+    for (int c = 1; c <= 13; ++c) {
+        EXPECT_NE(text.find("列" + std::to_string(c)), std::string::npos) << c << "\n" << text;
+        EXPECT_NE(text.find("v" + std::to_string(c)), std::string::npos) << c << "\n" << text;
+    }
+}
+
+} // namespace
+} // namespace printing
