@@ -2,6 +2,7 @@
 
 #include "database/database_context.h"
 #include "database/database_window_controls.h"
+#include "database/spreadsheet_export.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -42,6 +43,9 @@ public:
     void on_database_list_clicked();
     void on_database_list_key_pressed(int key_code);
 
+    // The export (database_window_export.cpp)
+    void on_database_export_clicked();
+
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;
 
@@ -66,6 +70,8 @@ private:
     QWidget* form_;
     DatabaseControls c_;
     QMenu context_menu_;
+    ExcelApplicationComponent excel_application_; // "Excel程序1"
+    ExcelWorkbookComponent excel_workbook_;       // "Excel工作簿1"
 };
 
 // Builds the window and runs its created handler; null when the barcode database could not
