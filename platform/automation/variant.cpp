@@ -60,8 +60,9 @@ bool Variant::is_number() const {
 }
 
 std::string number_text(double value) {
-    char buffer[32];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[40];
+    const auto [ptr, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, ptr);
 }
 

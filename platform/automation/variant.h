@@ -81,7 +81,7 @@ private:
 bool parse_iso_date(const std::string& text, Date& date);
 std::string iso_date_text(Date date);
 
-// The shortest text that reads back as the same number.
+// A number's text with up to 15 significant digits, in fixed form below 1e15.
 std::string number_text(double value);
 
 } // namespace automation
