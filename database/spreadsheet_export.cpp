@@ -117,6 +117,10 @@ bool add_rows(const std::string& file, const ExportList& list, std::string& erro
             error = automation::last_error();
     }
     recordset.recordset_destroy();
+    if (written && !connection.connection_close()) { // the workbook file is written here
+        written = false;
+        error = connection.connection_get_last_error();
+    }
     connection.connection_destroy();
     return written;
 }

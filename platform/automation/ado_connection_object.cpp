@@ -92,6 +92,8 @@ private:
         if (same_name(member, "Open"))
             return open(args);
         if (same_name(member, "Close")) {
+            // A provider that fails to write stays open, so the failure can be seen and the
+            // close tried again.
             provider().close();
             provider_.reset();
             return {};

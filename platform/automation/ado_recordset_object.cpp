@@ -293,7 +293,8 @@ private:
         if (edit == Edit::kAdd) {
             keys_.push_back(writer_->insert(edit_values_));
             rows_.push_back(std::move(edit_values_));
-            refresh_visible();
+            // A new row stays visible until the filter is set again, as in ADO.
+            visible_.push_back(rows_.size() - 1);
             position_ = static_cast<std::ptrdiff_t>(visible_.size()) - 1;
             return;
         }

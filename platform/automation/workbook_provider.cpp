@@ -26,6 +26,10 @@ public:
 
     workbook::Workbook& book() { return book_; }
     void changed() { dirty_ = true; }
+    // While the connection is open it writes the file when it closes; recordsets that
+    // outlive it write when they close.
+    bool connection_open() const { return connection_open_; }
+    void connection_closed() { connection_open_ = false; }
     void flush() {
         if (!dirty_)
             return;
@@ -39,6 +43,7 @@ private:
     std::filesystem::path file_;
     workbook::Workbook book_;
     bool dirty_ = false;
+    bool connection_open_ = true;
 };
 
 using Document = std::shared_ptr<WorkbookDocument>;
@@ -78,7 +83,10 @@ public:
         throw Error("Deleting data in a linked table is not supported by this ISAM");
     }
 
-    void finish() override { doc_->flush(); }
+    void finish() override {
+        if (!doc_->connection_open())
+            doc_->flush();
+    }
     bool can_add(std::size_t) const override { return next_row_ < workbook::kMaxRows; }
 
 private:
@@ -185,8 +193,10 @@ public:
     void rollback_transaction() override { no_transactions(); }
 
     void close() override {
-        if (doc_)
-            doc_->flush();
+        if (!doc_)
+            return;
+        doc_->connection_closed();
+        doc_->flush();
         doc_.reset();
     }
 

@@ -1,5 +1,7 @@
 #include "platform/workbook/biff8_records.h"
 
+#include "platform/workbook/utf16.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -59,9 +61,10 @@ bool fits_compressed(std::u16string_view text) {
 
 std::size_t RecordWriter::add(std::uint16_t type, std::string_view body) {
     const std::size_t at = stream_.size();
-    Body header;
-    header.u16(type).u16(static_cast<std::uint16_t>(body.size()));
-    stream_ += header.data();
+    const auto length = static_cast<std::uint16_t>(body.size());
+    const char header[4] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
+                            static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+    stream_.append(header, 4);
     stream_ += body;
     return at;
 }
@@ -142,12 +145,12 @@ private:
 
 } // namespace
 
-void write_shared_strings(RecordWriter& out, const std::vector<std::u16string>& strings,
+void write_shared_strings(RecordWriter& out, const std::vector<std::string_view>& utf8_strings,
                           std::uint32_t total_references) {
-    SstWriter sst(out, total_references, static_cast<std::uint32_t>(strings.size()));
-    const std::size_t per_bucket = strings_per_bucket(strings.size());
-    for (std::size_t i = 0; i < strings.size(); ++i)
-        sst.add(strings[i], i % per_bucket == 0);
+    SstWriter sst(out, total_references, static_cast<std::uint32_t>(utf8_strings.size()));
+    const std::size_t per_bucket = strings_per_bucket(utf8_strings.size());
+    for (std::size_t i = 0; i < utf8_strings.size(); ++i)
+        sst.add(utf8_to_utf16(utf8_strings[i]), i % per_bucket == 0);
     sst.finish(per_bucket);
 }
 

@@ -86,7 +86,7 @@ private:
 // Writes the shared-string table (SST and its CONTINUE records) and then EXTSST. A string
 // never splits inside its header; characters split across records, each continuation
 // starting with its character-size flag, and never inside a character.
-void write_shared_strings(RecordWriter& out, const std::vector<std::u16string>& strings,
+void write_shared_strings(RecordWriter& out, const std::vector<std::string_view>& utf8_strings,
                           std::uint32_t total_references);
 
 } // namespace workbook::biff8

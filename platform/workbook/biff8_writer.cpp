@@ -3,7 +3,7 @@
 #include "platform/workbook/biff8_records.h"
 #include "platform/workbook/utf16.h"
 
-#include <unordered_map>
+#include <bit>
 
 namespace workbook {
 namespace {
@@ -56,29 +56,67 @@ std::string dimensions(const Sheet& sheet) {
     return b.data();
 }
 
-// Texts of all sheets, each once, in the order they first appear.
+// Texts of all sheets, each once, in the order they first appear. An open-addressing table
+// of indexes keeps a million texts cheap; the texts stay in the workbook's cells.
 class SharedStrings {
 public:
+    explicit SharedStrings(std::size_t expected)
+        : slots_(std::bit_ceil(std::max<std::size_t>(16, expected * 2))) {
+        texts_.reserve(expected);
+    }
     std::uint32_t index_of(const std::string& text) {
         ++references_;
-        auto [it, added] = index_.try_emplace(text, static_cast<std::uint32_t>(strings_.size()));
-        if (added)
-            strings_.push_back(utf8_to_utf16(text));
-        return it->second;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0) {
+                texts_.push_back(text);
+                slots_[i] = static_cast<std::uint32_t>(texts_.size());
+                return slots_[i] - 1;
+            }
+            if (texts_[slots_[i] - 1] == text)
+                return slots_[i] - 1;
+        }
     }
-    const std::vector<std::u16string>& strings() const { return strings_; }
+    const std::vector<std::string_view>& texts() const { return texts_; }
     std::uint32_t references() const { return references_; }
 
 private:
-    std::unordered_map<std::string, std::uint32_t> index_;
-    std::vector<std::u16string> strings_;
+    std::vector<std::uint32_t> slots_; // index + 1 into texts_, 0 when free
+    std::vector<std::string_view> texts_;
     std::uint32_t references_ = 0;
 };
 
+// Cell records are the bulk of a sheet: each is laid out in a small buffer, not a string.
+class CellRecord {
+public:
+    CellRecord(int row, int column, const Cell& cell) {
+        u16(static_cast<std::uint16_t>(row));
+        u16(static_cast<std::uint16_t>(column));
+        u16(cell.format == CellFormat::kText ? kTextXf : kGeneralXf);
+    }
+    CellRecord& u16(std::uint16_t v) {
+        bytes_[size_++] = static_cast<char>(v & 0xFF);
+        bytes_[size_++] = static_cast<char>(v >> 8);
+        return *this;
+    }
+    CellRecord& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+    CellRecord& u8(std::uint8_t v) {
+        bytes_[size_++] = static_cast<char>(v);
+        return *this;
+    }
+    CellRecord& f64(double v) {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        return u32(static_cast<std::uint32_t>(bits)).u32(static_cast<std::uint32_t>(bits >> 32));
+    }
+    std::string_view data() const { return {bytes_, size_}; }
+
+private:
+    char bytes_[16];
+    std::size_t size_ = 0;
+};
+
 void write_cell(RecordWriter& out, int row, int column, const Cell& cell, SharedStrings& sst) {
-    Body b;
-    b.u16(static_cast<std::uint16_t>(row)).u16(static_cast<std::uint16_t>(column));
-    b.u16(cell.format == CellFormat::kText ? kTextXf : kGeneralXf);
+    CellRecord b(row, column, cell);
     if (const auto* text = std::get_if<std::string>(&cell.value)) {
         out.add(kLabelSst, b.u32(sst.index_of(*text)).data());
     } else if (const auto* number = std::get_if<double>(&cell.value)) {
@@ -92,6 +130,7 @@ void write_cell(RecordWriter& out, int row, int column, const Cell& cell, Shared
 
 std::string worksheet(const Sheet& sheet, bool first, SharedStrings& sst) {
     RecordWriter out;
+    out.stream().reserve(64 + 14 * sheet.rows.size() * sheet.column_count());
     out.add(kBof, bof(kWorksheetBof));
     out.add(kDimensions, dimensions(sheet));
     for (int r = 0; r < sheet.row_count(); ++r)
@@ -106,7 +145,11 @@ std::string worksheet(const Sheet& sheet, bool first, SharedStrings& sst) {
 
 std::string biff8_workbook_stream(const Workbook& book) {
     // Sheets first, so the shared strings are known when the globals are laid out.
-    SharedStrings sst;
+    std::size_t cells = 0;
+    for (const Sheet& sheet : book.sheets)
+        for (const auto& row : sheet.rows)
+            cells += row.size();
+    SharedStrings sst(cells);
     std::vector<std::string> sheets;
     for (std::size_t i = 0; i < book.sheets.size(); ++i)
         sheets.push_back(worksheet(book.sheets[i], i == 0, sst));
@@ -129,8 +172,12 @@ std::string biff8_workbook_stream(const Workbook& book) {
         b.u32(0).u8(0).u8(0).short_unicode(utf8_to_utf16(sheet.name));
         sheet_offsets.push_back(out.add(kBoundSheet, b.data()) + 4);
     }
-    write_shared_strings(out, sst.strings(), sst.references());
+    write_shared_strings(out, sst.texts(), sst.references());
     out.add(kEof, "");
+    std::size_t total = out.position();
+    for (const std::string& sheet : sheets)
+        total += sheet.size();
+    out.stream().reserve(total);
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         out.patch_u32(sheet_offsets[i], static_cast<std::uint32_t>(out.position()));
         out.stream() += sheets[i];

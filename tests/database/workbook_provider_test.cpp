@@ -87,13 +87,26 @@ TEST_F(WorkbookProvider, AddedRowsReachTheFileWhenTheLastReferenceGoes) {
     ASSERT_TRUE(recordset_.recordset_write_text({.index = 0}, "6901234567892"));
     ASSERT_TRUE(recordset_.recordset_write_text({.index = 1}, "汉字"));
     ASSERT_TRUE(recordset_.recordset_update());
-    EXPECT_TRUE(load().sheets[0].rows.size() == 1u) << "kept in memory until the end";
-    recordset_.recordset_destroy(); // without Close: the last reference goes
+    EXPECT_EQ(load().sheets[0].rows.size(), 1u) << "kept in memory until the end";
+    recordset_.recordset_destroy(); // without Close
+    EXPECT_EQ(load().sheets[0].rows.size(), 1u) << "the connection still holds the rows";
+    connection_.connection_destroy();
     const workbook::Workbook back = load();
     EXPECT_EQ(back.sheets[0].at(0, 0), (Cell{std::string("A"), CellFormat::kText}));
     EXPECT_EQ(back.sheets[0].at(1, 0), (Cell{std::string("6901234567892"), CellFormat::kGeneral}));
     EXPECT_EQ(back.sheets[0].at(1, 1).value, workbook::CellValue(std::string("汉字")));
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "表.xls.saving"));
+}
+
+TEST_F(WorkbookProvider, ARecordsetThatOutlivesItsConnectionWritesWhenItGoes) {
+    save(workbook::empty_workbook());
+    open();
+    ASSERT_TRUE(recordset_.recordset_open("[Sheet2$]", 2));
+    ASSERT_TRUE(connection_.connection_close());
+    ASSERT_TRUE(recordset_.recordset_add_new());
+    ASSERT_TRUE(recordset_.recordset_write_text({.index = 0}, "late"));
+    recordset_.recordset_destroy(); // the last reference goes, with the row pending
+    EXPECT_EQ(load().sheets[1].at(1, 0).value, workbook::CellValue(std::string("late")));
 }
 
 TEST_F(WorkbookProvider, AFullSheetRefusesFurtherRows) {
@@ -108,6 +121,7 @@ TEST_F(WorkbookProvider, AFullSheetRefusesFurtherRows) {
     EXPECT_FALSE(recordset_.recordset_add_new());
     EXPECT_NE(automation::last_error().find("65,536"), std::string::npos);
     EXPECT_TRUE(recordset_.recordset_close());
+    EXPECT_TRUE(connection_.connection_close());
     const workbook::Workbook back = load();
     EXPECT_EQ(back.sheets[0].row_count(), workbook::kMaxRows);
     EXPECT_EQ(back.sheets[0].at(workbook::kMaxRows - 1, 0).value,

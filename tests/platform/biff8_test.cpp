@@ -178,7 +178,7 @@ struct StreamBuilder {
     RecordWriter out;
     std::size_t sheet_offset_field = 0;
 
-    StreamBuilder& globals(const std::vector<std::u16string>& strings = {}) {
+    StreamBuilder& globals(const std::vector<std::string_view>& strings = {}) {
         out.add(kBof, Body().u16(0x0600).u16(0x0005).u32(0).u32(0).u32(0).data());
         out.add(kXf, Body().u16(0).u16(0).bytes(std::string(16, '\0')).data());
         out.add(kXf, Body().u16(0).u16(164).bytes(std::string(16, '\0')).data());
@@ -256,7 +256,7 @@ TEST(Biff8Workbook, DamagedOrForeignStreamsGiveNoWorkbook) {
             far_sheet.replace(r.offset + 4, 4, std::string("\xff\xff\xff\x0f", 4));
 
     StreamBuilder missing_string;
-    missing_string.globals({u"one"}).cell(kLabelSst, 0, 0, 0, Body().u32(1).data());
+    missing_string.globals({"one"}).cell(kLabelSst, 0, 0, 0, Body().u32(1).data());
     StreamBuilder short_table;
     short_table.globals();
     std::string short_sst = short_table.finish();
