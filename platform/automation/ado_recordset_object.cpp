@@ -28,8 +28,10 @@ constexpr int kStatusModified = 2;
 }
 
 // A field's value in the form of its type.
-Variant coerced(const Variant& v, int type) {
+Variant coerced(Variant v, int type) {
     if (v.is_null() || v.is_empty())
+        return v;
+    if (type == kFieldVarWChar && v.kind() == VariantKind::kText)
         return v;
     switch (type) {
     case kFieldInteger:
@@ -113,16 +115,16 @@ public:
         return current_row()[column];
     }
 
-    void write(int column, const Variant& v) {
+    void write(int column, Variant v) {
         require_open();
-        const Variant stored = coerced(v, columns_[column].type);
+        Variant stored = coerced(std::move(v), columns_[column].type);
         if (edit_ == Edit::kNone) {
             require_writer();
             edit_values_ = current_row();
             edit_changed_.assign(columns_.size(), false);
             edit_ = Edit::kEdit;
         }
-        edit_values_[column] = stored;
+        edit_values_[column] = std::move(stored);
         edit_changed_[column] = true;
     }
 

@@ -3,7 +3,6 @@
 #include "platform/automation/error.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace automation {
 
@@ -12,10 +11,10 @@ void Object::put(std::string_view member, const Arguments&, const Variant&) {
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+    // ASCII only, without the locale: member names are matched on every call.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 const Variant& argument(const Arguments& args, std::size_t n) {

@@ -155,6 +155,10 @@ std::string biff8_workbook_stream(const Workbook& book) {
         sheets.push_back(worksheet(book.sheets[i], i == 0, sst));
 
     RecordWriter out;
+    std::size_t text_bytes = 0;
+    for (std::string_view text : sst.texts())
+        text_bytes += 2 * text.size() + 4;
+    out.stream().reserve(4096 + text_bytes + text_bytes / 8192 * 5);
     out.add(kBof, bof(kGlobalsBof));
     out.add(kCodePage, Body().u16(kUnicodeCodePage).data());
     out.add(kWindow1, window1());
