@@ -50,7 +50,7 @@ void DatabaseWindow::connect_frame_handlers() {
     connect(c_.minimise_button, &QToolButton::clicked, this,
             &DatabaseWindow::on_database_minimise_clicked);
     connect(c_.type_combo, &QComboBox::activated, this, &DatabaseWindow::on_database_type_selected);
-    connect(c_.list, &QTreeWidget::itemClicked, this, &DatabaseWindow::on_database_list_clicked);
+    connect(c_.list, &QAbstractItemView::clicked, this, &DatabaseWindow::on_database_list_clicked);
     connect(c_.list, &QWidget::customContextMenuRequested, this,
             &DatabaseWindow::on_database_list_right_clicked);
     connect(c_.export_button, &QPushButton::clicked, this,

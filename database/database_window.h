@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace database {
 
 // How a filling of the list goes: which label the progress window shows, whether the window
@@ -57,10 +61,11 @@ private:
     void prepare_controls();
     void connect_frame_handlers();
     void set_status(const std::string& text);
-    void fill_list_item(QTreeWidgetItem& item);
-    void append_rows(QList<QTreeWidgetItem*>& rows);
-    // The 0-based selected row, -1 when none.
-    int selected_row() const;
+    struct ListRow {
+        std::vector<std::string> texts;
+        std::vector<std::string_view> views;
+    };
+    void read_list_row(ListRow& row);
     bool find_code_of_row(int row);
     void show_picture_of(const std::string& code);
     void show_no_picture();

@@ -1,6 +1,6 @@
 #include "database/product_picture.h"
 
-#include "database/jpeg_decoder.h"
+#include "common/jpeg_decoder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,8 +32,8 @@ QImage read_picture_file(const std::filesystem::path& file) {
     if (!in.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = in.readAll();
-    if (looks_like_jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-        return decode_jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (common::looks_like_jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        return common::decode_jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     QImage image;
     for (const char* format : {"BMP", "PNG"})
         if (image.loadFromData(bytes, format))

@@ -1,4 +1,4 @@
-#include "database/jpeg_decoder.h"
+#include "common/jpeg_decoder.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include <QImageReader>
 
-namespace database {
+namespace common {
 namespace {
 
 struct ErrorManager {
@@ -86,4 +86,4 @@ QImage decode_jpeg(const char* bytes, std::size_t size) {
     return image;
 }
 
-} // namespace database
+} // namespace common

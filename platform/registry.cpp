@@ -1,0 +1,110 @@
+#include "platform/registry.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+namespace {
+
+// QSettings separates keys with "/"; a value needs a name, so the default value gets one.
+constexpr char kDefaultValueName[] = "@default";
+
+std::filesystem::path hive_file(RegistryHive hive) {
+    switch (hive) {
+    case RegistryHive::kCurrentUser:
+        return registry_root() / "current_user.ini";
+    case RegistryHive::kLocalMachine:
+        return registry_root() / "local_machine.ini";
+    case RegistryHive::kClassesRoot:
+        break;
+    }
+    return registry_root() / "classes_root.ini";
+}
+
+std::unique_ptr<QSettings> open_hive(RegistryHive hive) {
+    const std::filesystem::path file = hive_file(hive);
+    return std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
+}
+
+QString key_path(std::string_view key) {
+    QString path = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    path.replace('\\', '/');
+    while (path.endsWith('/'))
+        path.chop(1);
+    while (path.startsWith('/'))
+        path.remove(0, 1);
+    return path;
+}
+
+QString value_path(std::string_view key, std::string_view name) {
+    const QString value_name =
+        name.empty() ? QString(kDefaultValueName) : QString::fromUtf8(name.data(), name.size());
+    const QString path = key_path(key);
+    return path.isEmpty() ? value_name : path + '/' + value_name;
+}
+
+bool store(RegistryHive hive, const QString& path, const QVariant& value) {
+    std::error_code ignored;
+    std::filesystem::create_directories(registry_root(), ignored);
+    const std::unique_ptr<QSettings> settings = open_hive(hive);
+    settings->setValue(path, value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+} // namespace
+
+std::filesystem::path registry_root() {
+    if (const char* root = std::getenv("ZORVIK_REGISTRY_ROOT"); root && *root)
+        return root;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / "wendrel" / "registry";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "wendrel" / "registry";
+}
+
+std::string registry_read_text(RegistryHive hive, std::string_view key, std::string_view name) {
+    return open_hive(hive)->value(value_path(key, name)).toString().toStdString();
+}
+
+long long registry_read_number(RegistryHive hive, std::string_view key, std::string_view name) {
+    bool ok = false;
+    const long long value = open_hive(hive)->value(value_path(key, name)).toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+bool registry_has_value(RegistryHive hive, std::string_view key, std::string_view name) {
+    return open_hive(hive)->contains(value_path(key, name));
+}
+
+bool registry_write_text(RegistryHive hive, std::string_view key, std::string_view name,
+                         std::string_view value) {
+    return store(hive, value_path(key, name),
+                 QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+bool registry_write_number(RegistryHive hive, std::string_view key, std::string_view name,
+                           long long value) {
+    return store(hive, value_path(key, name), QVariant::fromValue(value));
+}
+
+bool registry_delete_value(RegistryHive hive, std::string_view key, std::string_view name) {
+    const std::unique_ptr<QSettings> settings = open_hive(hive);
+    settings->remove(value_path(key, name));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+bool registry_delete_key(RegistryHive hive, std::string_view key) {
+    if (key_path(key).isEmpty())
+        return false; // never the whole hive
+    const std::unique_ptr<QSettings> settings = open_hive(hive);
+    settings->remove(key_path(key));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+} // namespace platform
