@@ -11,21 +11,21 @@ namespace {
 const platform::FileDialogRequest kExportDialog{"保存为EXCEL文件", "XLS|*.xls",
                                                 ""}; // "通用对话框3"
 
-// The one place where the export reads the list "超级列表框1".
+// The one place where the export reads the list "超级列表框1": through its row model.
 class ListViewRows : public ExportList {
 public:
-    explicit ListViewRows(const QTreeWidget& list) : list_(list) {}
-    int column_count() const override { return list_.columnCount(); }
+    explicit ListViewRows(const common::RowListView& list) : list_(list) {}
+    int column_count() const override { return list_.column_count(); }
     std::string column_title(int column) const override {
-        return list_.headerItem()->text(column).toStdString();
+        return list_.column_title(column).toStdString();
     }
-    int row_count() const override { return list_.topLevelItemCount(); }
+    int row_count() const override { return list_.row_count(); }
     std::string cell_text(int row, int column) const override {
-        return list_.topLevelItem(row)->text(column).toStdString();
+        return list_.cell_text(row, column).toStdString();
     }
 
 private:
-    const QTreeWidget& list_;
+    const common::RowListView& list_;
 };
 
 } // namespace

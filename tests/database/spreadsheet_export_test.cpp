@@ -74,7 +74,7 @@ TEST_F(SpreadsheetExportTest, AnEmptyListGivesTheTextFormattedTitleRowOnly) {
         EXPECT_EQ(title->format, "@") << c;
         EXPECT_EQ(title->type, "Text") << c;
         EXPECT_EQ(title->value,
-                  window->controls().list->headerItem()->text(static_cast<int>(c)).toStdString());
+                  window->controls().list->column_title(static_cast<int>(c)).toStdString());
     }
     EXPECT_EQ(book.find("Sheet1!B1")->value, "   条码号码");
     EXPECT_EQ(book.find("Sheet1!E1")->value, "  产品名称");
