@@ -68,6 +68,27 @@ TEST(WorkbookFile, WrittenWorkbooksReadBackHereAndInAnIndependentReader) {
     EXPECT_EQ(parsed.find("Sheet2!D3")->value, "12.5");
 }
 
+TEST(WorkbookFile, TheIndependentReaderJoinsStringsAcrossContinueRecords) {
+    // The second text's first CJK character ends the SST record, the rest opens a CONTINUE.
+    Workbook book = empty_workbook();
+    book.sheets[0].cell(0, 0) = {std::string(8224 - 16, 'a')};
+    book.sheets[0].cell(1, 0) = {std::string("码号条")};
+    std::string long_text;
+    for (int i = 0; i < 5000; ++i)
+        long_text += "条";
+    book.sheets[0].cell(2, 0) = {long_text}; // spans two further records
+    test_support::ScratchFolder scratch;
+    const auto file = scratch / "continue.xls";
+    std::string error;
+    ASSERT_TRUE(save_workbook(file, book, error)) << error;
+    const test_support::ParsedWorkbook parsed = test_support::parse_excel(file);
+    ASSERT_TRUE(parsed.parsed);
+    ASSERT_NE(parsed.find("Sheet1!A2"), nullptr);
+    EXPECT_EQ(parsed.find("Sheet1!A2")->value, "码号条");
+    EXPECT_EQ(parsed.find("Sheet1!A3")->value, long_text);
+    EXPECT_EQ(parsed.find("Sheet1!A1")->value.size(), 8224u - 16);
+}
+
 TEST(WorkbookFile, DamagedOrForeignFilesDoNotOpen) {
     test_support::ScratchFolder scratch;
     const auto good = scratch / "good.xls";
