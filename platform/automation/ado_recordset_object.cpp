@@ -31,7 +31,9 @@ constexpr int kStatusModified = 2;
 Variant coerced(Variant v, int type) {
     if (v.is_null() || v.is_empty())
         return v;
-    if (type == kFieldVarWChar && v.kind() == VariantKind::kText)
+    // Dates keep their kind: each provider stores them in its own form (ISO text, serials).
+    if (type == kFieldVarWChar &&
+        (v.kind() == VariantKind::kText || v.kind() == VariantKind::kDate))
         return v;
     switch (type) {
     case kFieldInteger:

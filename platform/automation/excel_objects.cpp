@@ -66,7 +66,11 @@ public:
                 value.to_text() == "@" ? CellFormat::kText : CellFormat::kGeneral;
             each([&](workbook::Cell& c) { c.format = format; });
         } else if (same_name(member, "Value")) {
-            each([&](workbook::Cell& c) { c.value = cell_value(value, c.format); });
+            each([&](workbook::Cell& c) {
+                c.value = cell_value(value, c.format);
+                if (value.kind() == VariantKind::kDate)
+                    c.format = CellFormat::kDate;
+            });
         } else {
             unknown_member(member);
         }
@@ -91,6 +95,8 @@ private:
             return std::monostate{};
         if (v.kind() == VariantKind::kLogic)
             return v.to_logic();
+        if (v.kind() == VariantKind::kDate)
+            return v.to_real(); // a date serial number
         if (v.is_number() && format != CellFormat::kText)
             return v.to_real();
         return v.to_text();

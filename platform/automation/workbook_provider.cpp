@@ -75,6 +75,8 @@ public:
                 continue;
             workbook::Cell& cell = sheet.cell(static_cast<int>(key), sheet_columns_[c]);
             cell.value = cell_value(v, types_[c]);
+            if (v.kind() == VariantKind::kDate)
+                cell.format = workbook::CellFormat::kDate;
         }
         doc_->changed();
     }
@@ -99,8 +101,8 @@ private:
     static workbook::CellValue cell_value(const Variant& v, int type) {
         if (v.is_empty() || v.is_null())
             return std::monostate{};
-        if (type == kFieldDouble)
-            return v.to_real();
+        if (type == kFieldDouble || type == kFieldDate || v.kind() == VariantKind::kDate)
+            return v.to_real(); // dates as serial numbers
         if (v.kind() == VariantKind::kLogic)
             return v.to_logic();
         return v.to_text();
@@ -117,7 +119,8 @@ Variant field_value(const workbook::Cell& cell) {
     if (const auto* text = std::get_if<std::string>(&cell.value))
         return *text;
     if (const auto* number = std::get_if<double>(&cell.value))
-        return *number;
+        return cell.format == workbook::CellFormat::kDate ? Variant(Date{*number})
+                                                          : Variant(*number);
     if (const auto* logic = std::get_if<bool>(&cell.value))
         return *logic;
     return Null{};
@@ -251,9 +254,9 @@ private:
         return set;
     }
 
-    // Text unless every data cell of the column holds a number.
+    // Text unless every data cell of the column holds a number; dates when all are dates.
     static int column_type(const workbook::Sheet& sheet, int column, int first_data) {
-        bool any = false;
+        bool any = false, all_dates = true;
         for (int r = first_data; r < sheet.row_count(); ++r) {
             const workbook::Cell& cell = sheet.at(r, column);
             if (cell.empty())
@@ -261,8 +264,9 @@ private:
             if (!std::holds_alternative<double>(cell.value))
                 return kFieldVarWChar;
             any = true;
+            all_dates = all_dates && cell.format == workbook::CellFormat::kDate;
         }
-        return any ? kFieldDouble : kFieldVarWChar;
+        return !any ? kFieldVarWChar : all_dates ? kFieldDate : kFieldDouble;
     }
 
     Document doc_;

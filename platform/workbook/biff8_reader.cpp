@@ -124,9 +124,15 @@ struct Globals {
             return CellFormat::kGeneral;
         const std::uint16_t number_format = xf_formats[xf];
         const auto custom = formats.find(number_format);
-        const bool text = number_format == kTextNumberFormat ||
-                          (custom != formats.end() && custom->second == "@");
-        return text ? CellFormat::kText : CellFormat::kGeneral;
+        const std::string code = custom != formats.end() ? custom->second : "";
+        if (number_format == kTextNumberFormat || code == "@")
+            return CellFormat::kText;
+        // The built-in date formats, and custom ones of days, months and years only.
+        const bool date =
+            (number_format >= 14 && number_format <= 17) ||
+            (!code.empty() && code.find_first_not_of("yYmMdD-/. ") == std::string::npos &&
+             code.find_first_of("dD") != std::string::npos);
+        return date ? CellFormat::kDate : CellFormat::kGeneral;
     }
 };
 

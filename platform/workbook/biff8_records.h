@@ -44,7 +44,8 @@ constexpr std::uint16_t kGlobalsBof = 0x0005;
 constexpr std::uint16_t kWorksheetBof = 0x0010;
 constexpr std::size_t kMaxRecordBody = 8224;
 constexpr std::uint16_t kUnicodeCodePage = 1200;
-constexpr std::uint16_t kTextNumberFormat = 49; // built-in "@"
+constexpr std::uint16_t kTextNumberFormat = 49;  // built-in "@"
+constexpr std::uint16_t kDateNumberFormat = 164; // the first custom format: "yyyy-mm-dd"
 
 // A record body under construction.
 class Body {

@@ -92,7 +92,9 @@ public:
     CellRecord(int row, int column, const Cell& cell) {
         u16(static_cast<std::uint16_t>(row));
         u16(static_cast<std::uint16_t>(column));
-        u16(cell.format == CellFormat::kText ? kTextXf : kGeneralXf);
+        u16(cell.format == CellFormat::kText   ? kTextXf
+            : cell.format == CellFormat::kDate ? kDateXf
+                                               : kGeneralXf);
     }
     CellRecord& u16(std::uint16_t v) {
         bytes_[size_++] = static_cast<char>(v & 0xFF);
@@ -165,10 +167,12 @@ std::string biff8_workbook_stream(const Workbook& book) {
     out.add(kDateMode, Body().u16(0).data());
     for (int i = 0; i < 4; ++i) // font 4 is never referenced, so four records serve
         out.add(kFont, font());
+    out.add(kFormat, Body().u16(kDateNumberFormat).unicode(u"yyyy-mm-dd").data());
     for (int i = 0; i < kStyleXfCount; ++i)
         out.add(kXf, xf(0, kStyleXfFlags, 0));
     out.add(kXf, xf(0, kCellXfFlags, 0));
     out.add(kXf, xf(kTextNumberFormat, kCellXfFlags, kUsesNumberFormat));
+    out.add(kXf, xf(kDateNumberFormat, kCellXfFlags, kUsesNumberFormat));
     out.add(kStyle, Body().u16(0x8000).u8(0).u8(0xFF).data());
     std::vector<std::size_t> sheet_offsets;
     for (const Sheet& sheet : book.sheets) {

@@ -14,5 +14,6 @@ std::string biff8_workbook_stream(const Workbook& book);
 // Cell format indexes of the written stream.
 constexpr int kGeneralXf = 15;
 constexpr int kTextXf = 16;
+constexpr int kDateXf = 17;
 
 } // namespace workbook

@@ -14,7 +14,8 @@ namespace workbook {
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
 
-enum class CellFormat { kGeneral, kText }; // kText is the number format "@"
+// kText is the number format "@", kDate a date ("yyyy-mm-dd") over a date serial number.
+enum class CellFormat { kGeneral, kText, kDate };
 
 using CellValue = std::variant<std::monostate, std::string, double, bool>;
 

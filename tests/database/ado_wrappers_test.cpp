@@ -325,6 +325,9 @@ TEST_F(SqliteWrappers, WritesByIndexOrNameBecomeBoundStatements) {
     EXPECT_TRUE(recordset_.recordset_write_text({.index = 0}, hostile));
     EXPECT_TRUE(recordset_.recordset_write_int({.name = "n", .index = 0}, 9)) << "the name wins";
     EXPECT_TRUE(recordset_.recordset_write_float({.name = "s"}, 0.25f));
+    automation::Date date;
+    ASSERT_TRUE(automation::parse_iso_date("2026-12-16 08:30:00", date));
+    EXPECT_TRUE(recordset_.recordset_write_date({.name = "v"}, date));
     EXPECT_TRUE(recordset_.recordset_update());
     EXPECT_EQ(recordset_.recordset_read_text({.name = "name"}), hostile);
     recordset_.recordset_move_first();
@@ -344,7 +347,7 @@ TEST_F(SqliteWrappers, WritesByIndexOrNameBecomeBoundStatements) {
                        check.recordset_read_text({.index = 2}) + "|" +
                        check.recordset_read_text({.index = 3}));
     EXPECT_EQ(rows, (std::vector<std::string>{"a|1|1.1|changed", "c||2.5|", "b|4|0|z",
-                                              hostile + "|9|0.25|"}));
+                                              hostile + "|9|0.25|2026-12-16 08:30:00"}));
     EXPECT_FALSE(check.recordset_add_new()) << "an executed statement is read-only";
     check.recordset_destroy();
 }

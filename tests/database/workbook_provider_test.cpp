@@ -1,5 +1,6 @@
 #include "database/ado_connection.h"
 #include "database/ado_recordset.h"
+#include "database/excel_check.h"
 #include "platform/automation/automation.h"
 #include "platform/workbook/workbook_file.h"
 #include "support/scratch_folder.h"
@@ -107,6 +108,30 @@ TEST_F(WorkbookProvider, ARecordsetThatOutlivesItsConnectionWritesWhenItGoes) {
     ASSERT_TRUE(recordset_.recordset_write_text({.index = 0}, "late"));
     recordset_.recordset_destroy(); // the last reference goes, with the row pending
     EXPECT_EQ(load().sheets[1].at(1, 0).value, workbook::CellValue(std::string("late")));
+}
+
+TEST_F(WorkbookProvider, DatesAreSerialNumbersWithADateFormat) {
+    workbook::Workbook book = workbook::empty_workbook();
+    book.sheets[0].cell(0, 0) = {std::string("日期"), CellFormat::kText};
+    save(book);
+    open();
+    ASSERT_TRUE(recordset_.recordset_open("[Sheet1$]", 2));
+    ASSERT_TRUE(recordset_.recordset_add_new());
+    automation::Date date;
+    ASSERT_TRUE(automation::parse_iso_date("2026-12-16", date));
+    ASSERT_TRUE(recordset_.recordset_write_date({.index = 0}, date));
+    ASSERT_TRUE(recordset_.recordset_close());
+    ASSERT_TRUE(connection_.connection_close());
+    EXPECT_EQ(load().sheets[0].at(1, 0), (Cell{46372.0, CellFormat::kDate}));
+    const test_support::ParsedWorkbook parsed = test_support::parse_excel(file_);
+    ASSERT_NE(parsed.find("Sheet1!A2"), nullptr);
+    EXPECT_EQ(parsed.find("Sheet1!A2")->type, "Date");
+    EXPECT_EQ(parsed.find("Sheet1!A2")->format, "yyyy-mm-dd");
+
+    ASSERT_TRUE(connection_.connection_open_excel(file_.string()));
+    ASSERT_TRUE(recordset_.recordset_open("[Sheet1$]", 2));
+    EXPECT_EQ(recordset_.recordset_get_field_type({.index = 0}), 7);
+    EXPECT_EQ(recordset_.recordset_read_date({.index = 0}), date);
 }
 
 TEST_F(WorkbookProvider, AFullSheetRefusesFurtherRows) {

@@ -64,6 +64,7 @@ TEST(Biff8Workbook, CellsOfEveryKindReadBackUnchanged) {
     first.cell(1, 3) = {true, CellFormat::kGeneral};
     first.cell(2, 5) = {std::monostate{}, CellFormat::kText};
     first.cell(3, 0) = text("6901234567892"); // shared with B2's text
+    first.cell(3, 1) = {46007.0, CellFormat::kDate};
     book.sheets[2].cell(65535, 255) = {-1e300, CellFormat::kGeneral};
     book.sheets[1].name = "报表";
 
@@ -107,7 +108,8 @@ TEST(Biff8Workbook, GlobalsNameTheUnicodeCodePageTheDefaultFontAndTheTextFormat)
     }
     EXPECT_TRUE(code_page);
     EXPECT_TRUE(font);
-    ASSERT_EQ(formats.size(), static_cast<std::size_t>(kTextXf + 1));
+    ASSERT_EQ(formats.size(), static_cast<std::size_t>(kDateXf + 1));
+    EXPECT_EQ(formats[kDateXf], kDateNumberFormat);
     EXPECT_EQ(formats[kTextXf], 49);
     EXPECT_EQ(formats[kGeneralXf], 0);
     EXPECT_EQ(sheet_names, (std::vector<std::string>{"Sheet1", "Sheet2", "Sheet3"}));
