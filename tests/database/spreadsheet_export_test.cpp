@@ -197,6 +197,16 @@ TEST_F(SpreadsheetExportTest, AMissingProviderIsReported) {
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "a.xls"));
 }
 
+TEST_F(SpreadsheetExportTest, AWorkbookThatCannotBeWrittenIsReported) {
+    DatabaseWindow* window = window_with({});
+    export_to(*window, (scratch_ / "no such folder" / "a.xls").string());
+    ASSERT_EQ(dialogs_->boxes.size(), 1u);
+    EXPECT_EQ(dialogs_->boxes[0].text.rfind("导出报表失败：", 0), 0u) << dialogs_->boxes[0].text;
+    EXPECT_GT(dialogs_->boxes[0].text.size(), std::string("导出报表失败：").size());
+    EXPECT_EQ(dialogs_->boxes[0].style, 16);
+    EXPECT_TRUE(desktop_->opened.empty());
+}
+
 // A list of rows made up for the export, without a window.
 class MadeList : public ExportList {
 public:
