@@ -31,6 +31,9 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     setFixedSize(form_->size());
     prepare_controls();
     connect_frame_handlers();
+    connect_admin_handlers();
+    connect_editing_handlers();
+    connect_search_handlers();
 }
 
 // What the window definition cannot say: column widths, today's date, the context menu.

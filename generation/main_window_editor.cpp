@@ -42,6 +42,9 @@ void MainWindow::connect_editor_handlers() {
     on_click(c_.batch_print_button, &MainWindow::on_main_batch_print_clicked);
     on_click(c_.save_text_button, &MainWindow::on_main_batch_save_text_clicked);
     on_click(c_.load_text_button, &MainWindow::on_main_batch_load_text_clicked);
+
+    on_click(c_.add_to_database_button, &MainWindow::on_main_add_to_database_clicked);
+    on_click(c_.batch_add_button, &MainWindow::on_main_batch_add_to_database_clicked);
 }
 
 } // namespace generation
