@@ -59,6 +59,8 @@ void DatabaseWindow::connect_frame_handlers() {
     connect(c_.list, &QAbstractItemView::clicked, this, &DatabaseWindow::on_database_list_clicked);
     connect(c_.list, &QWidget::customContextMenuRequested, this,
             &DatabaseWindow::on_database_list_right_clicked);
+    connect(c_.export_button, &QPushButton::clicked, this,
+            &DatabaseWindow::on_database_export_clicked);
 }
 
 bool DatabaseWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "database/database_context.h"
 #include "database/database_window_controls.h"
+#include "database/spreadsheet_export.h"
 #include "database/main_window_link.h"
 #include "database/progress_window.h"
 #include "database/sort_window.h"
@@ -62,6 +63,8 @@ public:
     // The open sort window, null when none is open.
     SortWindow* sort_window() { return sort_window_.data(); }
     ProgressWindow* zip_progress_window() { return zip_progress_.get(); }
+    // The export (database_window_export.cpp)
+    void on_database_export_clicked();
 
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;
@@ -150,6 +153,8 @@ private:
     QPointer<SortWindow> sort_window_;
     std::unique_ptr<ProgressWindow> zip_progress_;
     ZipFacility zip_;
+    ExcelApplicationComponent excel_application_; // "Excel程序1"
+    ExcelWorkbookComponent excel_workbook_;       // "Excel工作簿1"
 };
 
 // What every failed write of a record or password tells the user.
