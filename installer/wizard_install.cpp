@@ -58,10 +58,11 @@ void WizardWindow::run_installation() {
         self->file_name_->repaint();
         self->progress_->repaint();
     };
+    std::error_code ignored;
     const InstallRequest request{s.g_package_header,
                                  s.g_package_path,
                                  s.g_install_dir,
-                                 std::filesystem::current_path(),
+                                 std::filesystem::current_path(ignored),
                                  with_separator(platform::programs_folder()),
                                  with_separator(platform::desktop_folder())};
     const InstallResult result = install_package(request, {show_progress, stop_requested});
