@@ -21,9 +21,9 @@ void generate_and_list_100000_codes(benchmark::State& state) {
     c.pages->setCurrentIndex(1);
     for (auto _ : state) {
         c.generate_button->click();
-        benchmark::DoNotOptimize(c.batch_list->topLevelItemCount());
+        benchmark::DoNotOptimize(c.batch_list->row_count());
     }
-    if (c.batch_list->topLevelItemCount() != 100000 || dialogs->boxes.back().text != "生成完毕！")
+    if (c.batch_list->row_count() != 100000 || dialogs->boxes.back().text != "生成完毕！")
         state.SkipWithError("the run did not list 100,000 codes");
     generation::release_globals();
 }

@@ -132,7 +132,7 @@ void BM_LoadDatabaseList(benchmark::State& state) {
     DatabaseContext context;
     for (auto _ : state) {
         DatabaseWindow* window = load_database_window(context, nullptr);
-        if (window == nullptr || window->controls().list->topLevelItemCount() != kRecords)
+        if (window == nullptr || window->controls().list->row_count() != kRecords)
             std::abort();
         state.PauseTiming();
         delete window;

@@ -4,6 +4,7 @@
 #include "common/controls/clickable_label.h"
 #include "common/controls/colour_picker.h"
 #include "common/controls/part_status_bar.h"
+#include "common/controls/row_list_view.h"
 
 #include <QFile>
 #include <QUiLoader>
@@ -37,6 +38,8 @@ private:
             return new HyperlinkLabel(parent);
         if (class_name == "common::PartStatusBar")
             return new PartStatusBar(parent);
+        if (class_name == "common::RowListView")
+            return new RowListView(parent);
         return nullptr;
     }
 };

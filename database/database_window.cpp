@@ -31,6 +31,9 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
     setFixedSize(form_->size());
     prepare_controls();
     connect_frame_handlers();
+    connect_admin_handlers();
+    connect_editing_handlers();
+    connect_search_handlers();
 }
 
 // What the window definition cannot say: column widths, today's date, the context menu.
@@ -50,7 +53,7 @@ void DatabaseWindow::connect_frame_handlers() {
     connect(c_.minimise_button, &QToolButton::clicked, this,
             &DatabaseWindow::on_database_minimise_clicked);
     connect(c_.type_combo, &QComboBox::activated, this, &DatabaseWindow::on_database_type_selected);
-    connect(c_.list, &QTreeWidget::itemClicked, this, &DatabaseWindow::on_database_list_clicked);
+    connect(c_.list, &QAbstractItemView::clicked, this, &DatabaseWindow::on_database_list_clicked);
     connect(c_.list, &QWidget::customContextMenuRequested, this,
             &DatabaseWindow::on_database_list_right_clicked);
 }

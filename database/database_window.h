@@ -2,10 +2,15 @@
 
 #include "database/database_context.h"
 #include "database/database_window_controls.h"
+#include "database/main_window_link.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace database {
 
@@ -45,6 +50,36 @@ public:
     static constexpr int kKeyUp = 38;
     static constexpr int kKeyDown = 40;
 
+    // Administrator tools and codes from the main window (database_window_admin.cpp)
+    void on_database_change_login_password_clicked();
+    void on_database_change_query_password_clicked();
+    // Writes the code into the number box and selects the type, without running the type
+    // handler that would empty the box.
+    void prefill_code(const std::string& code, int type_index);
+
+    // Codes of the batch list as records (database_window_batch_add.cpp)
+    void add_batch_codes(const std::vector<BatchRow>& rows, int checked_rows);
+
+    // Record editing (database_window_editing.cpp)
+    void on_database_add_clicked();
+    void on_database_modify_clicked();
+    void on_database_delete_clicked();
+    void on_database_set_picture_clicked();
+
+    // Searching (database_window_search.cpp)
+    void search_records_by_field(const std::string& field_name, const std::string& search_text);
+    void on_database_search_product_number_clicked();
+    void on_database_search_product_name_clicked();
+    void on_database_search_origin_clicked();
+    void on_database_search_grade_clicked();
+    void on_database_search_quantity_clicked();
+    void on_database_search_entry_date_clicked();
+    void on_database_search_retail_price_clicked();
+    void on_database_search_missing_price_clicked();
+    void on_database_find_number_clicked();
+    void on_database_number_key_pressed(int key_code);
+    void on_database_number_char_input(int character);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -53,13 +88,31 @@ private:
     void prepare_controls();
     void connect_frame_handlers();
     void set_status(const std::string& text);
-    void fill_list_item(QTreeWidgetItem& item);
-    void append_rows(QList<QTreeWidgetItem*>& rows);
-    // The 0-based selected row, -1 when none.
-    int selected_row() const;
+    struct ListRow {
+        std::vector<std::string> texts;
+        std::vector<std::string_view> views;
+    };
+    void read_list_row(ListRow& row);
     bool find_code_of_row(int row);
     void show_picture_of(const std::string& code);
     void show_no_picture();
+
+    // Administrator tools and the batch add
+    void connect_admin_handlers();
+    void append_batch_row(const BatchRow& row, const std::string& date);
+
+    // Record editing and searching
+    void connect_editing_handlers();
+    void connect_search_handlers();
+    std::vector<FieldValue> record_from_form() const;
+    // True when the code passes its check, or the user confirms it anyway.
+    bool code_accepted(const char* question) const;
+    void remove_picture_of(const std::string& code);
+    void remove_named_picture(const std::string& name);
+    void show_found_record();
+    // Selects the row (none for -1), scrolls it into view and gives the list the focus
+    // (database_window_rows.cpp).
+    void select_list_row(int row);
 
     DatabaseContext& context_;
     QPointer<QWidget> main_window_;
@@ -67,6 +120,9 @@ private:
     DatabaseControls c_;
     QMenu context_menu_;
 };
+
+// What every failed write of a record or password tells the user.
+inline constexpr const char* kWriteFailedText = "条码库文件写入失败，资料没有保存！";
 
 // Builds the window and runs its created handler; null when the barcode database could not
 // be opened (the user was told, and the window is gone).

@@ -49,7 +49,7 @@ DatabaseControls find_database_controls(QWidget* form) {
     c.backup_button = find_control<QPushButton>(form, "按钮3");
     c.restore_button = find_control<QPushButton>(form, "按钮4");
     c.sort_button = find_control<QPushButton>(form, "按钮5");
-    c.list = find_control<QTreeWidget>(form, "超级列表框1");
+    c.list = find_control<common::RowListView>(form, "超级列表框1");
     c.status_bar = find_control<common::PartStatusBar>(form, "状态条1");
     c.minimise_button = find_control<QToolButton>(form, "图形按钮1");
     c.close_button = find_control<QToolButton>(form, "图形按钮2");

@@ -2,6 +2,7 @@
 
 #include "common/controls/clickable_label.h"
 #include "common/controls/part_status_bar.h"
+#include "common/controls/row_list_view.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace database {
 
@@ -68,7 +68,7 @@ struct DatabaseControls {
     QPushButton* sort_button;         // "按钮5" "排序数据库"
 
     // List, status bar, frame and the list's context menu
-    QTreeWidget* list;                 // "超级列表框1"
+    common::RowListView* list;         // "超级列表框1"
     common::PartStatusBar* status_bar; // "状态条1"
     QToolButton* minimise_button;      // "图形按钮1"
     QToolButton* close_button;         // "图形按钮2"

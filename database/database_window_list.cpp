@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string_view>
 
 namespace database {
 namespace {
@@ -37,10 +38,6 @@ const ListLoadRules& rules_of(ListLoad variant) {
     return rules[static_cast<std::size_t>(variant)];
 }
 
-// The list lays out all its rows again after each change it shows, so rows loaded one by one
-// reach it in batches that grow with the list: the load stays linear in the record count.
-constexpr qsizetype kFirstRowBatch = 500;
-
 bool has_price_prefix(int position) {
     return position == kRetailPrice || position == kWholesalePrice;
 }
@@ -48,19 +45,25 @@ bool has_price_prefix(int position) {
 } // namespace
 
 void DatabaseWindow::fill_database_list_row(int row) {
-    fill_list_item(*c_.list->topLevelItem(row));
+    ListRow cells;
+    read_list_row(cells);
+    c_.list->replace_row(row, cells.views);
 }
 
-void DatabaseWindow::fill_list_item(QTreeWidgetItem& item) {
+// Fields 1 to 13 as the list shows them: every field but the currency, prices with its sign.
+// The row's texts keep their buffers from one record to the next.
+void DatabaseWindow::read_list_row(ListRow& row) {
     RecordFileEngine& engine = context_.engine;
     const int fields = engine.field_count();
     const bool renminbi = read_logic_field(engine, fields);
+    row.texts.resize(static_cast<std::size_t>(std::max(fields - 1, 0)));
     for (int p = 1; p <= fields - 1; ++p) {
-        std::string value = read_text_field(engine, p);
+        std::string& value = row.texts[static_cast<std::size_t>(p) - 1];
+        value = read_text_field(engine, p);
         if (has_price_prefix(p))
             value = with_currency_prefix(value, renminbi);
-        item.setText(p - 1, QString::fromStdString(value));
     }
+    row.views.assign(row.texts.begin(), row.texts.end());
 }
 
 void DatabaseWindow::load_database_list(ListLoad variant) {
@@ -71,25 +74,22 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
     window->bar()->setMaximum(count);
     window->show();
     if (rules.empty_list_first)
-        c_.list->clear();
+        c_.list->clear_rows();
     if (rules.disable_window)
         setEnabled(false);
     {
         PacedProgress progress(window->bar(), c_.status_bar);
-        QList<QTreeWidgetItem*> rows;
+        const common::RowListView::HeldAppends held(*c_.list);
+        ListRow row;
         engine.go_to_first();
         for (int i = 1; i <= count; ++i) {
             if (rules.process_events)
                 platform::process_pending_events();
-            rows.append(new QTreeWidgetItem());
-            fill_list_item(*rows.back());
-            if (rows.size() >=
-                std::max<qsizetype>(kFirstRowBatch, c_.list->topLevelItemCount() / 4))
-                append_rows(rows);
+            read_list_row(row);
+            c_.list->append_row(row.views);
             progress.set(i, rules.loading_status ? std::optional(loading_status(i)) : std::nullopt);
             engine.skip();
         }
-        append_rows(rows);
     }
     window.reset();
     if (rules.rebuild_indexes)
@@ -100,11 +100,6 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
         setFocus();
     }
     set_status(rules.closing_status(count));
-}
-
-void DatabaseWindow::append_rows(QList<QTreeWidgetItem*>& rows) {
-    c_.list->addTopLevelItems(rows);
-    rows.clear();
 }
 
 void DatabaseWindow::write_count_status() {

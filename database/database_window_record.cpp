@@ -76,18 +76,11 @@ bool DatabaseWindow::find_code_of_row(int row) {
         return false;
     engine.set_current_index(kCodeIndexName);
     engine.go_to_first();
-    const QTreeWidgetItem* item = c_.list->topLevelItem(row);
-    const std::string code = item ? item->text(1).toStdString() : std::string();
-    return engine.find_by_index(code);
-}
-
-int DatabaseWindow::selected_row() const {
-    QTreeWidgetItem* current = c_.list->currentItem();
-    return current && current->isSelected() ? c_.list->indexOfTopLevelItem(current) : -1;
+    return engine.find_by_index(c_.list->cell_text(row, 1).toStdString());
 }
 
 void DatabaseWindow::on_database_list_clicked() {
-    const int selected = selected_row();
+    const int selected = c_.list->current_row();
     if (selected < 0 || !find_code_of_row(selected))
         return;
     show_current_record();
@@ -95,11 +88,11 @@ void DatabaseWindow::on_database_list_clicked() {
 }
 
 void DatabaseWindow::on_database_list_key_pressed(int key_code) {
-    const int selected = selected_row();
+    const int selected = c_.list->current_row();
     int target;
     if (key_code == kKeyUp && selected != 0)
         target = selected - 1;
-    else if (key_code == kKeyDown && selected != c_.list->topLevelItemCount() - 1)
+    else if (key_code == kKeyDown && selected != c_.list->row_count() - 1)
         target = selected + 1;
     else
         return;

@@ -41,4 +41,25 @@ QImage read_picture_file(const std::filesystem::path& file) {
     return {};
 }
 
+bool is_plain_file_name(const std::string& name) {
+    return name.find_first_not_of('.') != std::string::npos &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+std::string picture_extension(const std::filesystem::path& chosen) {
+    const std::string name = chosen.filename().string();
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos)
+        return name.substr(dot);
+    QFile in(QString::fromStdString(chosen.string()));
+    const QByteArray head = in.open(QIODevice::ReadOnly) ? in.read(8) : QByteArray();
+    if (common::looks_like_jpeg(head.constData(), static_cast<std::size_t>(head.size())))
+        return ".jpg";
+    if (head.startsWith("\x89PNG"))
+        return ".png";
+    if (head.startsWith("BM"))
+        return ".bmp";
+    return ".";
+}
+
 } // namespace database

@@ -17,4 +17,13 @@ std::optional<std::string> find_product_picture(const std::filesystem::path& pic
 // The picture in a BMP, PNG or JPEG file; a null image when the file holds none of them.
 QImage read_picture_file(const std::filesystem::path& file);
 
+// A name that stays inside the folder it is joined to: not empty, without "/" or "\" and
+// not only dots. Names stored in records may come from a restored archive.
+bool is_plain_file_name(const std::string& name);
+
+// The extension under which a chosen picture is stored: the file's name (never its folders)
+// from its last "." on; for a name without ".", the extension of the picture format its
+// content shows (".jpg", ".png", ".bmp"), or "." when it shows none.
+std::string picture_extension(const std::filesystem::path& chosen);
+
 } // namespace database

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/main_window_link.h"
 #include "generation/batch_page_state.h"
 #include "generation/code_list_text.h"
 #include "generation/main_window_controls.h"
@@ -12,7 +13,7 @@ namespace generation {
 
 // The generator's start window: single and batch pages, the symbol preview and the frame
 // controls. Handlers keep the names the system gives them; each concern lives in its own file.
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, public database::MainWindowLink {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -67,6 +68,14 @@ public:
     void on_main_batch_load_text_clicked();
     void load_batch_codes_from_text(const std::string& path);
 
+    // Codes into the barcode database (main_window_database.cpp)
+    void on_main_add_to_database_clicked();
+    void on_main_batch_add_to_database_clicked();
+    QWidget* widget() override { return this; }
+    std::string full_code() const override;
+    int type_index() const override;
+    std::vector<database::BatchRow> batch_rows() const override;
+
 private:
     void prepare_controls();
     void connect_frame_handlers();
@@ -82,6 +91,7 @@ private:
     void list_generated_codes();
     void fill_batch_list(const std::vector<std::string>& codes, const QString& type_name);
     std::vector<std::string> checked_batch_codes() const;
+    void uncheck_batch_rows(const std::vector<std::size_t>& rows);
 
     // Symbol preview (preview_composer.cpp)
     void connect_preview_handlers();

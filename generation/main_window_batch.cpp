@@ -12,6 +12,8 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace generation {
 namespace {
@@ -110,35 +112,29 @@ void MainWindow::list_generated_codes() {
     codes.clear();
 }
 
-// Replaces every row; the rows go in at once so that long runs list quickly.
+// Replaces every row.
 void MainWindow::fill_batch_list(const std::vector<std::string>& codes, const QString& type_name) {
-    QTreeWidget* list = c_.batch_list;
-    list->setUpdatesEnabled(false);
-    list->clear();
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(codes.size()));
+    common::RowListView* list = c_.batch_list;
+    list->clear_rows();
+    const std::string type = type_name.toStdString();
+    const common::RowListView::HeldAppends held(*list);
     for (const std::string& code : codes) {
-        auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(code), type_name});
-        row->setCheckState(0, Qt::Checked);
-        rows.append(row);
+        const std::array<std::string_view, 2> cells{code, type};
+        list->append_row(cells, true);
     }
-    list->addTopLevelItems(rows);
-    list->setUpdatesEnabled(true);
 }
 
 std::vector<std::string> MainWindow::checked_batch_codes() const {
     std::vector<std::string> codes;
-    const QTreeWidget* list = c_.batch_list;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked)
-            codes.push_back(row->text(0).toStdString());
-    }
+    const common::RowListView* list = c_.batch_list;
+    for (int row = 0; row < list->row_count(); ++row)
+        if (list->is_checked(row))
+            codes.push_back(list->cell_text(row, 0).toStdString());
     return codes;
 }
 
 void MainWindow::on_main_batch_clear_clicked() {
-    c_.batch_list->clear();
+    c_.batch_list->clear_rows();
 }
 
 // A code longer than the type allows stays whole in the digit box, so that it shows as
@@ -154,16 +150,16 @@ void MainWindow::show_batch_code_in_editor(const QString& code) {
 }
 
 void MainWindow::on_main_batch_list_clicked() {
-    const QTreeWidgetItem* row = c_.batch_list->currentItem();
-    if (row == nullptr)
+    const int row = c_.batch_list->current_row();
+    if (row < 0)
         return;
-    show_batch_code_in_editor(row->text(0));
+    show_batch_code_in_editor(c_.batch_list->cell_text(row, 0));
     compose_preview();
 }
 
 // The label print window that follows the template is not built yet.
 void MainWindow::on_main_batch_print_clicked() {
-    if (c_.batch_list->topLevelItemCount() == 0) {
+    if (c_.batch_list->row_count() == 0) {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
         return;
     }

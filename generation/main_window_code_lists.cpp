@@ -54,7 +54,7 @@ void MainWindow::load_batch_codes_from_text(const std::string& path) {
     const std::vector<std::string> pieces = read_code_list(path);
     if (pieces.empty())
         return;
-    c_.batch_list->clear();
+    c_.batch_list->clear_rows();
     if (const std::optional<symbols::SymbolType> type =
             symbols::symbol_type_from_full_length(platform::gbk_length(pieces.front()))) {
         preview_.g_symbol_type_name = std::string(symbols::kSymbolTypes[*type].name);

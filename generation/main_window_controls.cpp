@@ -46,7 +46,7 @@ MainControls find_main_controls(QWidget* form) {
     c.count_edit = find_control<QLineEdit>(form, "数量编辑框");
     c.generate_button = find_control<QPushButton>(form, "生成");
     c.clear_button = find_control<QPushButton>(form, "按钮5");
-    c.batch_list = find_control<QTreeWidget>(form, "超级列表框1");
+    c.batch_list = find_control<common::RowListView>(form, "超级列表框1");
     c.batch_add_button = find_control<QPushButton>(form, "超级按钮8");
     c.batch_print_button = find_control<QPushButton>(form, "超级按钮6");
     c.save_text_button = find_control<QPushButton>(form, "超级按钮2");

@@ -4,6 +4,7 @@
 #include "common/controls/clickable_label.h"
 #include "common/controls/colour_picker.h"
 #include "common/controls/part_status_bar.h"
+#include "common/controls/row_list_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace generation {
 
@@ -62,7 +62,7 @@ struct MainControls {
     QLineEdit* count_edit;           // "数量编辑框"
     QPushButton* generate_button;    // "生成"
     QPushButton* clear_button;       // "按钮5" "清空"
-    QTreeWidget* batch_list;         // "超级列表框1"
+    common::RowListView* batch_list; // "超级列表框1"
     QPushButton* batch_add_button;   // "超级按钮8" "加入条码库"
     QPushButton* batch_print_button; // "超级按钮6" "打印选择"
     QPushButton* save_text_button;   // "超级按钮2" "保存为文本 "

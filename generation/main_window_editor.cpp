@@ -37,11 +37,14 @@ void MainWindow::connect_editor_handlers() {
     on_text(c_.start_edit, &MainWindow::on_main_batch_start_changed);
     on_click(c_.generate_button, &MainWindow::on_main_batch_generate_clicked);
     on_click(c_.clear_button, &MainWindow::on_main_batch_clear_clicked);
-    connect(c_.batch_list, &QTreeWidget::itemClicked, this,
+    connect(c_.batch_list, &QAbstractItemView::clicked, this,
             &MainWindow::on_main_batch_list_clicked);
     on_click(c_.batch_print_button, &MainWindow::on_main_batch_print_clicked);
     on_click(c_.save_text_button, &MainWindow::on_main_batch_save_text_clicked);
     on_click(c_.load_text_button, &MainWindow::on_main_batch_load_text_clicked);
+
+    on_click(c_.add_to_database_button, &MainWindow::on_main_add_to_database_clicked);
+    on_click(c_.batch_add_button, &MainWindow::on_main_batch_add_to_database_clicked);
 }
 
 } // namespace generation

@@ -1,8 +1,10 @@
 #include "generation/main_window.h"
 
 #include "common/open_windows.h"
+#include "database/login.h"
 #include "generation/bar_height.h"
 #include "generation/file_writing.h"
+#include "generation/program_globals.h"
 #include "platform/dialogs.h"
 #include "symbols/check_digit_text.h"
 #include "symbols/magnification.h"
@@ -121,8 +123,10 @@ void MainWindow::on_main_manage_database_clicked() {
     if (QWidget* database = common::find_open_window("DatabaseWindow")) {
         database->showNormal();
         showMinimized();
+        return;
     }
-    // Without a database window the administrator login follows; it comes with the database.
+    database::log_in_and_open_database_window(globals().g_database, *this,
+                                              database::LoginMode::kOpenDatabaseWindow);
 }
 
 void MainWindow::on_main_query_database_clicked() {

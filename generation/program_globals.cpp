@@ -1,6 +1,7 @@
 #include "generation/program_globals.h"
 
 #include "platform/internal_failure.h"
+#include "platform/program_folder.h"
 #include "printing/print_records.h"
 
 namespace generation {
@@ -13,6 +14,7 @@ std::unique_ptr<ProgramGlobals>& instance() {
 
 void init_globals() {
     instance() = std::make_unique<ProgramGlobals>();
+    instance()->g_database.settings = database::load_database_settings(platform::program_folder());
     printing::reset_print_records();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/database_context.h"
 #include "platform/named_mutex.h"
 
 #include <memory>
@@ -14,7 +15,8 @@ namespace generation {
 struct ProgramGlobals {
     std::vector<std::string> g_generated_codes; // a batch run between generation and listing
     std::unique_ptr<platform::NamedMutex> g_instance_mutex;
-    std::string g_message_title; // set by the splash window
+    std::string g_message_title;          // set by the splash window
+    database::DatabaseContext g_database; // the record-file engine and the database settings
 };
 
 void init_globals();

@@ -28,7 +28,7 @@ TEST_F(DatabaseWindowTest, EmptyDatabaseOpensWithTheCountAndNoticeForZero) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(main_window_.isMinimized());
-    EXPECT_EQ(window->controls().list->topLevelItemCount(), 0);
+    EXPECT_EQ(window->controls().list->row_count(), 0);
     EXPECT_EQ(status_of(*window), " 条码库中有 0 个条码记录" + kNotice);
     EXPECT_EQ(common::find_open_window("ProgressWindow"), nullptr);
     EXPECT_TRUE(context_.engine.is_open("data"));
@@ -86,7 +86,7 @@ TEST_F(DatabaseWindowTest, ListsEveryRecordWithCurrencyPrefixedPrices) {
     });
     DatabaseWindow* window = open_window();
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->controls().list->topLevelItemCount(), 3);
+    ASSERT_EQ(window->controls().list->row_count(), 3);
     EXPECT_EQ(status_of(*window), " 条码库中有 3 个条码记录" + kNotice);
 
     struct Case {
@@ -146,10 +146,10 @@ TEST_F(DatabaseWindowTest, ListHasItsColumnTitlesAndWidths) {
         /*11*/ {"备注", 100},
         /*12*/ {"产品图片", 115},
     }};
-    QTreeWidget* list = window->controls().list;
-    ASSERT_EQ(list->columnCount(), 13);
+    common::RowListView* list = window->controls().list;
+    ASSERT_EQ(list->column_count(), 13);
     for (int i = 0; i < 13; ++i) {
-        EXPECT_EQ(list->headerItem()->text(i).toStdString(), columns[i].title) << "column " << i;
+        EXPECT_EQ(list->column_title(i).toStdString(), columns[i].title) << "column " << i;
         EXPECT_EQ(list->header()->sectionSize(i), columns[i].width) << "column " << i;
     }
     const QList<QAction*> menu = window->context_menu().actions();
@@ -195,7 +195,7 @@ protected:
 
     DatabaseControls& c() { return window_->controls(); }
 
-    void select(int row) { c().list->setCurrentItem(c().list->topLevelItem(row)); }
+    void select(int row) { c().list->set_current_row(row); }
     void press(Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(c().list, &event);
@@ -250,8 +250,7 @@ TEST_F(Navigation, ArrowKeysShowTheNeighbouringRecord) {
     }};
     for (std::size_t row = 0; row < steps.size(); ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
-        c().list->clearSelection();
-        c().list->setCurrentItem(nullptr);
+        c().list->set_current_row(-1);
         if (steps[row].selected >= 0)
             select(steps[row].selected);
         c().product_name_edit->setText("marker");
@@ -263,7 +262,12 @@ TEST_F(Navigation, ArrowKeysShowTheNeighbouringRecord) {
 }
 
 TEST_F(Navigation, RowWhoseCodeIsGoneLeavesTheForm) {
-    c().list->topLevelItem(1)->setText(1, "999");
+    std::vector<std::string> texts;
+    for (int column = 0; column < c().list->column_count(); ++column)
+        texts.push_back(cell(*window_, 1, column));
+    texts[1] = "999";
+    const std::vector<std::string_view> cells(texts.begin(), texts.end());
+    c().list->replace_row(1, cells);
     c().product_name_edit->setText("marker");
     c().status_bar->set_part_text(0, "marker");
     select(1);
@@ -381,7 +385,7 @@ TEST_F(Navigation, ListLoadVariantsRefillTheListInFileOrder) {
         EXPECT_EQ(seen_label, cases[row].progress_label);
         EXPECT_EQ(seen_enabled, !cases[row].disabled_meanwhile);
         QCoreApplication::processEvents(); // lets a timer that the loop did not run go off
-        ASSERT_EQ(c().list->topLevelItemCount(), 3);
+        ASSERT_EQ(c().list->row_count(), 3);
         EXPECT_EQ(cell(*window_, 0, 1), "111");
         EXPECT_EQ(cell(*window_, 2, 1), "333");
         EXPECT_EQ(status_of(*window_), cases[row].status_after);

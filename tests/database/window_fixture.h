@@ -74,7 +74,7 @@ inline std::string status_of(DatabaseWindow& window) {
 }
 
 inline std::string cell(DatabaseWindow& window, int row, int column) {
-    return window.controls().list->topLevelItem(row)->text(column).toStdString();
+    return window.controls().list->cell_text(row, column).toStdString();
 }
 
 } // namespace database::testing

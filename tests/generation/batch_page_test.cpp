@@ -177,9 +177,7 @@ TEST_F(BatchPage, ClickedRowGoesIntoTheEditorAndIsDrawn) {
     generate(symbols::kEan8, "6901002", "3", c().decreasing_radio);
     c().pages->setCurrentIndex(1);
     c().type_combo->setCurrentIndex(symbols::kUpcA);
-    QTreeWidgetItem* second = c().batch_list->topLevelItem(1);
-    c().batch_list->setCurrentItem(second);
-    emit c().batch_list->itemClicked(second, 0);
+    click_row(1);
     EXPECT_EQ(c().type_combo->currentIndex(), symbols::kEan8);
     EXPECT_EQ(c().digits_edit->text(), "6901001");
     EXPECT_EQ(c().check_digit_label->text(), "9");
@@ -187,7 +185,7 @@ TEST_F(BatchPage, ClickedRowGoesIntoTheEditorAndIsDrawn) {
     EXPECT_EQ(preview().g_symbol_type_name, "EAN-8");
     EXPECT_EQ(take_box_texts(), std::vector<std::string>{kDone});
 
-    c().batch_list->clear();
+    c().batch_list->clear_rows();
     window_->on_main_batch_list_clicked();
     EXPECT_EQ(c().digits_edit->text(), "6901001");
 }
@@ -197,10 +195,8 @@ TEST_F(BatchPage, ClickedRowGoesIntoTheEditorAndIsDrawn) {
 TEST_F(BatchPage, RowLongerThanTheBatchTypeShowsAsIncomplete) {
     generate(symbols::kEan8, "6901002", "1");
     put_rows({"6901234567892"});
-    QTreeWidgetItem* row = c().batch_list->topLevelItem(0);
-    c().batch_list->setCurrentItem(row);
     dialogs_->boxes.clear();
-    emit c().batch_list->itemClicked(row, 0);
+    click_row(0);
     EXPECT_EQ(c().digits_edit->text(), "690123456789");
     EXPECT_EQ(c().check_digit_label->text(), "");
     EXPECT_EQ(preview().g_preview_drawn, 0);
@@ -217,7 +213,7 @@ TEST_F(BatchPage, PrintSelectionQueuesTheCheckedCodes) {
     EXPECT_EQ(preview().g_preview_drawn, 0);
 
     generate(symbols::kUpcA, "03600029145", "3");
-    c().batch_list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    c().batch_list->set_checked(0, false);
     c().type_combo->setCurrentIndex(symbols::kEan13);
     dialogs_->boxes.clear();
     c().batch_print_button->click();

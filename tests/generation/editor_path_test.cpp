@@ -24,12 +24,6 @@ protected:
         }
         window_->show();
     }
-
-    void click_row(int index) {
-        QTreeWidgetItem* row = c().batch_list->topLevelItem(index);
-        c().batch_list->setCurrentItem(row);
-        emit c().batch_list->itemClicked(row, 0);
-    }
 };
 
 TEST_F(EditorPath, CodeToPictureAndBatchToTextAndBack) {
@@ -65,7 +59,7 @@ TEST_F(EditorPath, CodeToPictureAndBatchToTextAndBack) {
     EXPECT_EQ(c().digits_edit->text(), "690123456790");
     EXPECT_EQ(c().check_digit_label->text(), "8");
     EXPECT_EQ(preview().g_preview_drawn, 1);
-    c().batch_list->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    c().batch_list->set_checked(3, false);
 
     const std::string text = (scratch_ / "codes").string();
     when_modal<SeparatorWindow>([](SeparatorWindow* separator) {

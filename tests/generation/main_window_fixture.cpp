@@ -1,5 +1,8 @@
 #include "main_window_fixture.h"
 
+#include <array>
+#include <string_view>
+
 namespace generation {
 
 void choose(QComboBox* combo, int index) {
@@ -34,24 +37,27 @@ std::vector<std::string> MainWindowTest::take_box_texts() {
 
 std::vector<MainWindowTest::Row> MainWindowTest::rows() {
     std::vector<Row> result;
-    QTreeWidget* list = c().batch_list;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        result.push_back({row->text(0).toStdString(), row->text(1).toStdString(),
-                          row->checkState(0) == Qt::Checked});
-    }
+    const common::RowListView* list = c().batch_list;
+    for (int i = 0; i < list->row_count(); ++i)
+        result.push_back({list->cell_text(i, 0).toStdString(), list->cell_text(i, 1).toStdString(),
+                          list->is_checked(i)});
     return result;
 }
 
 void MainWindowTest::put_rows(const std::vector<std::string>& codes, const char* type) {
-    QTreeWidget* list = c().batch_list;
-    list->clear();
+    common::RowListView* list = c().batch_list;
+    list->clear_rows();
     for (const std::string& code : codes) {
         const bool unchecked = !code.empty() && code.front() == '-';
-        auto* row = new QTreeWidgetItem(
-            list, QStringList{QString::fromStdString(unchecked ? code.substr(1) : code), type});
-        row->setCheckState(0, unchecked ? Qt::Unchecked : Qt::Checked);
+        const std::array<std::string_view, 2> cells{
+            unchecked ? std::string_view(code).substr(1) : std::string_view(code), type};
+        list->append_row(cells, !unchecked);
     }
+}
+
+void MainWindowTest::click_row(int row) {
+    c().batch_list->set_current_row(row);
+    emit c().batch_list->clicked(c().batch_list->model()->index(row, 0));
 }
 
 void MainWindowTest::generate(int type, const char* start, const char* count, QRadioButton* mode) {

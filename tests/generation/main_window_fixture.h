@@ -38,6 +38,8 @@ protected:
     std::vector<Row> rows();
     // Replaces the batch list's rows; codes marked with a leading '-' are unchecked.
     void put_rows(const std::vector<std::string>& codes, const char* type = "EAN-13");
+    // Makes the row current and clicks it, as the mouse does.
+    void click_row(int row);
     // Generates a run as the user would, with the page's controls.
     void generate(int type, const char* start, const char* count, QRadioButton* mode = nullptr);
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/controls/row_list_model.h"
+
+#include <QTreeView>
+
+#include <span>
+#include <string_view>
+
+namespace common {
+
+// A report-style list control: rows of texts under titled columns, with check boxes in
+// column 0 when it is checkable. The rows live in its model, not in one object per row.
+// Handlers read and change the list only through the members below; rows are 0-based.
+class RowListView : public QTreeView {
+    Q_OBJECT
+    Q_PROPERTY(QStringList columnTitles READ column_titles WRITE set_column_titles)
+    Q_PROPERTY(bool checkable READ checkable WRITE set_checkable)
+public:
+    explicit RowListView(QWidget* parent = nullptr);
+
+    QStringList column_titles() const { return model_->column_titles(); }
+    // Empties the list.
+    void set_column_titles(const QStringList& titles);
+    bool checkable() const { return model_->checkable(); }
+    void set_checkable(bool checkable) { model_->set_checkable(checkable); }
+    int column_count() const { return static_cast<int>(model_->column_titles().size()); }
+    QString column_title(int column) const { return model_->column_titles().value(column); }
+    int column_width(int column) const;
+
+    int row_count() const { return model_->row_count(); }
+    // Empty for a row or column the list does not have.
+    QString cell_text(int row, int column) const;
+    bool is_checked(int row) const { return model_->is_checked(row); }
+    void set_checked(int row, bool checked) { model_->set_checked(row, checked); }
+    // Cells are UTF-8 texts in column order.
+    void append_row(std::span<const std::string_view> cells, bool checked = false) {
+        model_->append(cells, checked);
+    }
+    void replace_row(int row, std::span<const std::string_view> cells) {
+        model_->replace(row, cells);
+    }
+    void remove_row(int row) { model_->remove(row); }
+    void clear_rows() { model_->clear(); }
+    // The selected current row, -1 when none.
+    int current_row() const;
+    // Makes the row current and selected; -1 leaves none.
+    void set_current_row(int row);
+
+    // While one lives, appended rows reach the screen in growing batches, so that a long
+    // filling that lets window events through stays linear in the row count.
+    class HeldAppends {
+    public:
+        explicit HeldAppends(RowListView& list) : model_(*list.model_) { model_.hold_appends(); }
+        ~HeldAppends() { model_.release_appends(); }
+        HeldAppends(const HeldAppends&) = delete;
+        HeldAppends& operator=(const HeldAppends&) = delete;
+
+    private:
+        RowListModel& model_;
+    };
+
+private:
+    RowListModel* model_;
+};
+
+} // namespace common
