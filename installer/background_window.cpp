@@ -1,10 +1,10 @@
 #include "installer/background_window.h"
 
 #include "common/form_loader.h"
-#include "common/jpeg_decoder.h"
 #include "installer/background_look.h"
 #include "installer/installer_state.h"
 #include "installer/package_check.h"
+#include "installer/package_picture.h"
 #include "installer/wizard_window.h"
 #include "platform/program_end.h"
 
@@ -15,18 +15,7 @@
 #include <filesystem>
 
 namespace installer {
-namespace {
-
-QImage picture_from_bytes(const std::string& bytes) {
-    if (common::looks_like_jpeg(bytes.data(), bytes.size()))
-        return common::decode_jpeg(bytes.data(), bytes.size());
-    QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
-                       "BMP");
-    return image;
-}
-
-} // namespace
+namespace {} // namespace
 
 BackgroundWindow::BackgroundWindow(QWidget* parent)
     : QWidget(parent), form_(common::load_form("background_window", this)),
@@ -82,7 +71,7 @@ void BackgroundWindow::apply_background() {
     if (h.gradient_background)
         return; // drawn at each size by the layout
     if (h.picture_background) {
-        const QImage picture = picture_from_bytes(h.background_picture);
+        const QImage picture = package_picture(h.background_picture);
         if (!picture.isNull())
             background_->setPixmap(QPixmap::fromImage(picture));
     } else if (h.colour_background) {
@@ -96,7 +85,7 @@ void BackgroundWindow::apply_background() {
 void BackgroundWindow::load_banner() {
     InstallerState& s = state();
     PackageHeader& h = s.g_package_header;
-    const QImage picture = h.banner_position >= 0 ? picture_from_bytes(h.banner_picture) : QImage();
+    const QImage picture = h.banner_position >= 0 ? package_picture(h.banner_picture) : QImage();
     if (picture.isNull()) {
         h.banner_position = -1;
         return;

@@ -1,10 +1,10 @@
 #include "installer/wizard_window.h"
 
 #include "common/form_loader.h"
-#include "common/jpeg_decoder.h"
 #include "common/painter_target.h"
 #include "installer/install_folder.h"
 #include "installer/installer_state.h"
+#include "installer/package_picture.h"
 #include "installer/page_title.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -22,15 +22,6 @@ namespace {
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QImage picture_of(const std::string& bytes) {
-    if (common::looks_like_jpeg(bytes.data(), bytes.size()))
-        return common::decode_jpeg(bytes.data(), bytes.size());
-    QImage image;
-    image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
-                       "BMP");
-    return image;
 }
 
 constexpr char kQuitQuestion[] =
@@ -94,7 +85,7 @@ void WizardWindow::on_wizard_window_created() {
     if (h.wizard_only)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);
-    side_->setPixmap(QPixmap::fromImage(picture_of(h.side_picture)));
+    side_->setPixmap(QPixmap::fromImage(package_picture(h.side_picture)));
     header_->hide();
     welcome_->setText(q("欢迎使用“" + t + "”！"));
     licence_->setPlainText(q(h.licence_text));
@@ -232,7 +223,7 @@ void WizardWindow::draw_page_title(const std::string& text) {
     QImage image(header_->size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
-    const QImage picture = picture_of(state().g_package_header.header_picture);
+    const QImage picture = package_picture(state().g_package_header.header_picture);
     {
         QPainter painter(&image);
         if (!picture.isNull())

@@ -278,3 +278,21 @@ TEST_F(Installation, TwoTrailingSeparatorsKeepOneInTheRecordedPaths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Installation, FontIsCopiedOnceWithoutOverwritingAndTheCacheRefreshed) {
+    fs::create_directories(product());
+    test_support::write_file(D() + "Ocrb10n.ttf", "FONT");
+    installer::install_ocr_font(D());
+    const fs::path copied = scratch_ / "userdata" / "fonts" / "Ocrb10n.ttf";
+    EXPECT_EQ(test_support::read_file(copied), "FONT");
+    ASSERT_EQ(desktop_->started.size(), 1u);
+    EXPECT_EQ(desktop_->started[0].rfind("fc-cache ", 0), 0u);
+    test_support::write_file(D() + "Ocrb10n.ttf", "NEWER");
+    installer::install_ocr_font(D());
+    EXPECT_EQ(test_support::read_file(copied), "FONT");
+    EXPECT_EQ(desktop_->started.size(), 1u);
+}
+
+} // namespace
