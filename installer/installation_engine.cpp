@@ -299,6 +299,9 @@ private:
                                    std::move(installed),
                                    std::move(folders),
                                    created_folders_};
+        // A fresh account may have no menu folder yet.
+        std::error_code no_menu;
+        fs::create_directories(request_.programs_folder, no_menu);
         perform_finishing_actions(plan_finishing_actions(input), ini);
         // The earlier list is replaced only now, whole.
         const std::string staged_ini = staging_ + "uninstall.ini";

@@ -36,7 +36,7 @@ protected:
     }
 
     std::filesystem::path source() const { return scratch_ / "source"; }
-    std::filesystem::path home() const { return scratch_ / "home"; }
+    std::filesystem::path home() const { return scratch_ / "userdata" / "home"; }
     std::filesystem::path programs() const { return scratch_ / "userdata" / "applications"; }
     std::filesystem::path desktop_folder() const { return home() / "Desktop"; }
     std::string product() const { return (home() / "产品").string(); }

@@ -24,7 +24,7 @@ std::unique_ptr<platform::SetupLibrary> load(const std::string& name) {
 // The real library, found by name beside the programs through the run path.
 TEST(RealSetupLibrary, RegMakesTheGroupDesktopShortcutAndRegistration) {
     test_support::ScratchFolder scratch;
-    const std::string dir = (scratch / "home" / "产品").string() + "/";
+    const std::string dir = (scratch / "userdata" / "home" / "产品").string() + "/";
     auto library = load("libsetup.so");
     library->reg({"产品", dir, dir + "main.exe", 1, 1, 1});
 
@@ -32,7 +32,7 @@ TEST(RealSetupLibrary, RegMakesTheGroupDesktopShortcutAndRegistration) {
     EXPECT_NE(read_file(group / "产品.desktop").find("Exec=\"" + dir + "main.exe\""),
               std::string::npos);
     EXPECT_NE(read_file(group / "卸载.desktop").find(dir + "uninstall.exe"), std::string::npos);
-    const fs::path desktop = scratch / "home" / "Desktop" / "产品.desktop";
+    const fs::path desktop = scratch / "userdata" / "home" / "Desktop" / "产品.desktop";
     struct stat info {};
     ASSERT_EQ(stat(desktop.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);

@@ -17,7 +17,7 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", QString::fromStdString(scratch_.path().string() + "/home"));
+        env.insert("HOME", QString::fromStdString(scratch_.path().string() + "/userdata/home"));
         env.insert("XDG_DATA_HOME", QString::fromStdString((scratch_ / "userdata").string()));
         env.insert("WENDREL_DIALOG_LOG", QString::fromStdString((scratch_ / "boxes.log").string()));
         process.setProcessEnvironment(env);

@@ -40,11 +40,12 @@ ScratchFolder::ScratchFolder()
     previous_config_home_ = env_or_empty("XDG_CONFIG_HOME");
     previous_cache_home_ = env_or_empty("XDG_CACHE_HOME");
     previous_registry_root_ = env_or_empty("ZORVIK_REGISTRY_ROOT");
-    std::filesystem::create_directories(path_ / "home" / ".config");
-    std::filesystem::create_directories(path_ / "home" / ".cache");
-    setenv("HOME", (path_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (path_ / "home" / ".config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (path_ / "home" / ".cache").c_str(), 1);
+    const std::filesystem::path home = path_ / "userdata" / "home";
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home / ".cache");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     setenv("ZORVIK_REGISTRY_ROOT", (path_ / "userdata" / "wendrel" / "registry").c_str(), 1);
 }
 

@@ -7,8 +7,8 @@ namespace test_support {
 
 // A fresh folder for one test, used as program folder, temporary folder and user data folder
 // (fonts) so that tests never share files; removed with everything in it afterwards.
-// HOME ("home"), XDG_CONFIG_HOME ("home/.config"), XDG_CACHE_HOME ("home/.cache") and the
-// registry root ("userdata/wendrel/registry") lie below it too.
+// HOME ("userdata/home"), XDG_CONFIG_HOME and XDG_CACHE_HOME (".config" and ".cache" in that
+// home) and the registry root ("userdata/wendrel/registry") lie below it too.
 class ScratchFolder {
 public:
     ScratchFolder();
