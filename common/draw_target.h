@@ -24,6 +24,21 @@ struct DrawState {
     Font font;
 };
 
+enum class ClipShape { kRectangle, kEllipse, kRoundRect };
+
+// An area that later drawing stays inside: a rectangle, the ellipse in it, or the rectangle
+// with rounded corners of the given size.
+struct Clip {
+    ClipShape shape = ClipShape::kRectangle;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int corner_width = 0;
+    int corner_height = 0;
+    bool operator==(const Clip&) const = default;
+};
+
 struct TextExtent {
     int width = 0;
     int height = 0;
@@ -47,6 +62,9 @@ public:
     // Writes the text with the top-left corner of its box at (x, y), turned by the escapement.
     virtual void write_text(int x, int y, const std::string& text) = 0;
     virtual TextExtent measure_text(const std::string& text) = 0;
+    // Keeps later drawing inside the clip until clear_clip; a new clip replaces the old one.
+    virtual void set_clip(const Clip& clip) = 0;
+    virtual void clear_clip() = 0;
 
 private:
     DrawState state_;

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,27 @@ TextExtent PainterTarget::measure_text(const std::string& text) {
     const QFontMetricsF& metrics = current_font().metrics;
     const QString qtext = QString::fromStdString(text);
     return {to_hundredths_x(metrics.horizontalAdvance(qtext)), to_hundredths_y(metrics.height())};
+}
+
+void PainterTarget::set_clip(const Clip& clip) {
+    const QRectF area = device_rect(clip.left, clip.top, clip.right, clip.bottom);
+    QPainterPath path;
+    switch (clip.shape) {
+    case ClipShape::kEllipse:
+        path.addEllipse(area);
+        break;
+    case ClipShape::kRoundRect:
+        path.addRoundedRect(area, to_pixels_x(clip.corner_width) / 2,
+                            to_pixels_y(clip.corner_height) / 2);
+        break;
+    default:
+        path.addRect(area);
+    }
+    painter().setClipPath(path);
+}
+
+void PainterTarget::clear_clip() {
+    painter().setClipping(false);
 }
 
 void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {

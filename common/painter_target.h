@@ -35,6 +35,8 @@ public:
     void line(int x1, int y1, int x2, int y2) override;
     void write_text(int x, int y, const std::string& text) override;
     TextExtent measure_text(const std::string& text) override;
+    void set_clip(const Clip& clip) override;
+    void clear_clip() override;
 
     // Device pixels of a length in hundredths of a millimetre, and back.
     double to_pixels_x(double hundredths);

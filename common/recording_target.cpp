@@ -30,7 +30,7 @@ std::vector<DrawCall> RecordingTarget::texts_of(const std::string& text) const {
 }
 
 void RecordingTarget::record(DrawKind kind, int x1, int y1, int x2, int y2, std::string text) {
-    calls.push_back({kind, x1, y1, x2, y2, 0, 0, std::move(text), state()});
+    calls.push_back({kind, x1, y1, x2, y2, 0, 0, std::move(text), state(), clip_});
 }
 
 void RecordingTarget::fill_rect(int left, int top, int right, int bottom) {
@@ -58,6 +58,15 @@ void RecordingTarget::line(int x1, int y1, int x2, int y2) {
 
 void RecordingTarget::write_text(int x, int y, const std::string& text) {
     record(DrawKind::kText, x, y, 0, 0, text);
+}
+
+void RecordingTarget::set_clip(const Clip& clip) {
+    clip_ = clip;
+    clips.push_back(clip);
+}
+
+void RecordingTarget::clear_clip() {
+    clip_.reset();
 }
 
 TextExtent RecordingTarget::measure_text(const std::string& text) {

@@ -3,6 +3,7 @@
 #include "common/draw_target.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A drawing target for tests: it keeps every call with its exact coordinates and the state in
@@ -18,6 +19,7 @@ struct DrawCall {
     int corner_width = 0, corner_height = 0;
     std::string text;
     DrawState state;
+    std::optional<Clip> clip; // the clip in force
 };
 
 class RecordingTarget : public DrawTarget {
@@ -42,8 +44,14 @@ public:
     void line(int x1, int y1, int x2, int y2) override;
     void write_text(int x, int y, const std::string& text) override;
     TextExtent measure_text(const std::string& text) override;
+    void set_clip(const Clip& clip) override;
+    void clear_clip() override;
+
+    // Every clip set, in order.
+    std::vector<Clip> clips;
 
 private:
+    std::optional<Clip> clip_;
     void record(DrawKind kind, int x1, int y1, int x2, int y2, std::string text = {});
 };
 

@@ -4,6 +4,7 @@
 #include "generation/program_globals.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "printing/label_print_window.h"
 #include "printing/print_records.h"
 #include "symbols/check_digit_text.h"
 #include "symbols/symbol_type.h"
@@ -157,7 +158,6 @@ void MainWindow::on_main_batch_list_clicked() {
     compose_preview();
 }
 
-// The label print window that follows the template is not built yet.
 void MainWindow::on_main_batch_print_clicked() {
     if (c_.batch_list->row_count() == 0) {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
@@ -172,6 +172,7 @@ void MainWindow::on_main_batch_print_clicked() {
     show_batch_code_in_editor(QString::fromStdString(queue.front()));
     compose_preview();
     build_label_template();
+    printing::open_label_print_window();
 }
 
 } // namespace generation

@@ -2,6 +2,7 @@
 
 #include "common/open_windows.h"
 #include "platform/dialogs.h"
+#include "printing/label_print_window.h"
 #include "printing/print_records.h"
 
 namespace generation {
@@ -10,8 +11,6 @@ void MainWindow::connect_print_handlers() {
     connect(c_.print_button, &QPushButton::clicked, this, &MainWindow::on_main_print_clicked);
 }
 
-// The label print window that it opens is not built yet: the handler stops once the template
-// is built.
 void MainWindow::on_main_print_clicked() {
     delete common::find_open_window("LabelPrintWindow");
     if (preview_.g_preview_drawn == 0) {
@@ -19,6 +18,7 @@ void MainWindow::on_main_print_clicked() {
         return;
     }
     build_label_template();
+    printing::open_label_print_window();
 }
 
 void MainWindow::build_label_template() {

@@ -1,6 +1,6 @@
 #include "generation/status_texts.h"
 
-#include <array>
+#include "common/date_text.h"
 
 namespace generation {
 
@@ -9,10 +9,7 @@ std::string printer_status_text(const std::string& printer_name) {
 }
 
 std::string date_status_text(const platform::CalendarDate& date) {
-    static constexpr std::array<const char*, 7> kWeekdays{"日", "一", "二", "三", "四", "五", "六"};
-    return "  " + std::to_string(date.year) + "年" + std::to_string(date.month) + "月" +
-           std::to_string(date.day) + "日" + "   " + "星期" + kWeekdays.at(date.weekday) +
-           "    祝您工作开心！";
+    return common::date_text(date) + "    祝您工作开心！";
 }
 
 } // namespace generation

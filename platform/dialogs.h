@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+class QPrinter;
+
 // Every message box and common dialog of the programs goes through one host, so tests can
 // script the answers and no test ever blocks on a real modal dialog.
 
@@ -41,6 +43,10 @@ public:
     virtual std::optional<std::string> browse_folder(const std::string& prompt) = 0;
     // Colours are 0x00BBGGRR words.
     virtual std::optional<std::uint32_t> choose_colour(std::uint32_t initial) = 0;
+
+    // The system print dialog over a printer that the caller has preset with paper and
+    // orientation; false when the user cancels. The printer or file chosen is set on it.
+    virtual bool print_dialog(QPrinter& printer) = 0;
 };
 
 DialogHost& dialogs();

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStringList>
 
 namespace platform {
@@ -104,6 +106,12 @@ std::optional<std::uint32_t> QtDialogHost::choose_colour(std::uint32_t initial) 
     if (!picked.isValid())
         return std::nullopt;
     return static_cast<std::uint32_t>(picked.red() | (picked.green() << 8) | (picked.blue() << 16));
+}
+
+bool QtDialogHost::print_dialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace platform

@@ -13,6 +13,8 @@ public:
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
     std::optional<std::string> browse_folder(const std::string& prompt) override;
     std::optional<std::uint32_t> choose_colour(std::uint32_t initial) override;
+
+    bool print_dialog(QPrinter& printer) override;
 };
 
 // "BMP位图|*.bmp|" becomes "BMP位图 (*.bmp)"; pairs are joined with ";;".

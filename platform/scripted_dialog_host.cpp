@@ -1,5 +1,7 @@
 #include "platform/scripted_dialog_host.h"
 
+#include <QPrinter>
+
 #include <fstream>
 
 namespace platform {
@@ -53,6 +55,17 @@ std::optional<std::string> ScriptedDialogHost::browse_folder(const std::string& 
 
 std::optional<std::uint32_t> ScriptedDialogHost::choose_colour(std::uint32_t initial) {
     return take_or(colours, std::optional<std::uint32_t>());
+}
+
+bool ScriptedDialogHost::print_dialog(QPrinter& printer) {
+    print_presets.push_back(printer.pageLayout());
+    const std::optional<std::string> pdf = take_or(print_answers, std::optional<std::string>());
+    if (!pdf)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(*pdf));
+    printer.setPageLayout(print_presets.back());
+    return true;
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() {

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs.h"
 
+#include <QPageLayout>
+
 #include <deque>
 #include <vector>
 
@@ -33,6 +35,12 @@ public:
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
     std::optional<std::string> browse_folder(const std::string& prompt) override;
     std::optional<std::uint32_t> choose_colour(std::uint32_t initial) override;
+
+    // Print dialogs: each answer is a PDF file to print to, or nullopt for a cancel; the
+    // printers' presets are kept in order.
+    std::deque<std::optional<std::string>> print_answers;
+    std::vector<QPageLayout> print_presets;
+    bool print_dialog(QPrinter& printer) override;
 };
 
 // Installs a scripted host for the lifetime of the object and puts the previous one back.

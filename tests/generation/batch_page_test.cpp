@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "printing/label_print_window.h"
 #include "printing/print_records.h"
 
 #include <QApplication>
@@ -216,9 +217,17 @@ TEST_F(BatchPage, PrintSelectionQueuesTheCheckedCodes) {
     c().batch_list->set_checked(0, false);
     c().type_combo->setCurrentIndex(symbols::kEan13);
     dialogs_->boxes.clear();
+    std::vector<std::string> queued_while_open;
+    QString count_while_open;
+    when_modal<printing::LabelPrintWindow>([&](printing::LabelPrintWindow* window) {
+        queued_while_open = printing::print_records().g_print_codes;
+        count_while_open = window->controls().count_edit->text();
+        window->controls().exit_button->click();
+    });
     c().batch_print_button->click();
-    EXPECT_EQ(printing::print_records().g_print_codes,
-              (std::vector<std::string>{"036000291469", "036000291476"}));
+    EXPECT_EQ(queued_while_open, (std::vector<std::string>{"036000291469", "036000291476"}));
+    EXPECT_EQ(count_while_open, "2");
+    EXPECT_TRUE(printing::print_records().g_print_codes.empty());
     EXPECT_EQ(c().type_combo->currentIndex(), symbols::kUpcA);
     EXPECT_EQ(c().digits_edit->text(), "03600029146");
     EXPECT_EQ(c().check_digit_label->text(), "9");

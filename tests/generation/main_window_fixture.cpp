@@ -5,11 +5,6 @@
 
 namespace generation {
 
-void choose(QComboBox* combo, int index) {
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 MainWindowTest::MainWindowTest() {
     init_globals();
     globals().g_message_title = "Zorvik:";

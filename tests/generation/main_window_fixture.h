@@ -4,7 +4,9 @@
 #include "generation/program_globals.h"
 #include "platform/desktop.h"
 #include "platform/scripted_dialog_host.h"
+#include "support/choose.h"
 #include "support/scratch_folder.h"
+#include "support/when_modal.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -50,20 +52,8 @@ protected:
     std::unique_ptr<MainWindow> window_;
 };
 
-// Selects an item as the user does: the selection handler runs.
-void choose(QComboBox* combo, int index);
+using test_support::choose;
 
-// Runs `act` on the modal window of that kind once its modal loop runs.
-template <typename Window> void when_modal(std::function<void(Window*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(window);
-        }
-    });
-    poll->start(5);
-}
+using test_support::when_modal;
 
 } // namespace generation

@@ -2,16 +2,20 @@
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "platform/scripted_dialog_host.h"
+#include "printing/label_page_renderer.h"
+#include "printing/label_print_window.h"
 #include "printing/print_records.h"
 #include "support/barcode_reader.h"
 #include "support/printer_paper.h"
 #include "support/scratch_folder.h"
+#include "support/when_modal.h"
 #include "symbols/check_digit.h"
-#include "symbols/label_symbol_renderer.h"
 
 #include <QImage>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace generation {
 namespace {
@@ -61,6 +65,13 @@ TEST_F(MainPrint, WithoutADrawnPreviewNothingIsBuilt) {
     EXPECT_EQ(printing::print_records().g_page_setup.print_border, 0);
 }
 
+// What the label print window shows when it opens, before it is closed.
+struct OpenedPrintWindow {
+    bool opened = false;
+    bool border_checked = false;
+    std::vector<std::string> tree; // page nodes and, indented, their codes
+};
+
 TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
     set_symbol_controls();
     window_.preview_layout().g_preview_drawn = 1;
@@ -68,7 +79,24 @@ TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
     stale->setObjectName("LabelPrintWindow");
     QPointer<QWidget> previous_print_window(stale);
 
+    auto seen = std::make_shared<OpenedPrintWindow>();
+    test_support::when_modal<printing::LabelPrintWindow>([seen](printing::LabelPrintWindow* w) {
+        seen->opened = true;
+        seen->border_checked = w->controls().border_check->isChecked();
+        QTreeWidget* tree = w->controls().page_tree;
+        for (int p = 0; p < tree->topLevelItemCount(); ++p) {
+            seen->tree.push_back(tree->topLevelItem(p)->text(0).toStdString());
+            for (int k = 0; k < tree->topLevelItem(p)->childCount(); ++k)
+                seen->tree.push_back("  " + tree->topLevelItem(p)->child(k)->text(0).toStdString());
+        }
+        w->controls().exit_button->click();
+    });
     window_.controls().print_button->click();
+
+    // The print window opened over the template's own code and its outline option.
+    EXPECT_TRUE(seen->opened);
+    EXPECT_TRUE(seen->border_checked);
+    EXPECT_EQ(seen->tree, (std::vector<std::string>{"第 1 页", "  6901234567892"}));
 
     EXPECT_TRUE(dialogs_->boxes.empty());
     EXPECT_TRUE(previous_print_window.isNull());
@@ -92,35 +120,15 @@ TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
 
 constexpr float kMargin = 500; // paper around the label
 
-// The label as the print job will draw it: the elements at their points from the label's
-// top-left corner, the barcode through the printer's symbol renderer.
-QImage print_label(const printing::LabelFormat& format,
-                   const std::vector<printing::LabelElement>& elements) {
-    QImage paper = test_support::printer_paper(format.width_mm * 100 + 2 * kMargin,
-                                               format.height_mm * 100 + 2 * kMargin);
+// The label as the print job draws it, at 300 dpi with paper around it.
+QImage print_label(const printing::PrintRecords& g) {
+    QImage paper = test_support::printer_paper(g.g_label_format.width_mm * 100 + 2 * kMargin,
+                                               g.g_label_format.height_mm * 100 + 2 * kMargin);
     common::ImageTarget printer(paper);
-    for (const printing::LabelElement& element : elements) {
-        const printing::ElementBody& body = element.body;
-        if (body.kind == printing::kTextElement) {
-            printer.state().font = body.text.font;
-            printer.state().text_colour = body.text.colour;
-            printer.write_text(static_cast<int>(kMargin + body.points[0].x),
-                               static_cast<int>(kMargin + body.points[0].y), body.text.content);
-            continue;
-        }
-        const printing::BarcodeAttributes& b = body.barcode;
-        symbols::set_barcode_element_params_printer({.type = b.type,
-                                                     .code = b.code,
-                                                     .angle = b.angle,
-                                                     .colour = b.colour,
-                                                     .background = b.background,
-                                                     .show_text = b.show_text,
-                                                     .font = b.font});
-        symbols::draw_barcode_element_printer(
-            printer, b.options.magnification, b.options.quiet_zone_marks,
-            {kMargin + body.points[0].x, kMargin + body.points[0].y, kMargin + body.points[1].x,
-             kMargin + body.points[1].y});
-    }
+    const printing::PrintLayout layout;
+    printing::LabelPageRenderer(printing::PageTarget::kPrinter, {2540 / 96.0, 2540 / 96.0})
+        .draw_label(printer, {layout, g.g_label_format, g.g_label_elements, g.g_print_codes},
+                    {.label_number = 1, .slot = 1, .origin_x = kMargin, .origin_y = kMargin});
     printer.end();
     return paper;
 }
@@ -155,6 +163,8 @@ TEST_F(MainPrint, LabelOfAComposedPreviewScansAsItsCode) {
             QString::number(symbols::compute_check_digit_for_type(k.type, k.digits)));
         c.preview_button->click();
         ASSERT_EQ(window_.preview_layout().g_preview_drawn, 1);
+        test_support::when_modal<printing::LabelPrintWindow>(
+            [](printing::LabelPrintWindow* w) { w->controls().exit_button->click(); });
         c.print_button->click();
 
         const printing::PrintRecords& g = printing::print_records();
@@ -164,8 +174,7 @@ TEST_F(MainPrint, LabelOfAComposedPreviewScansAsItsCode) {
         EXPECT_GE(barcode.points[0].y, 0);
         EXPECT_LE(barcode.points[1].x, g.g_label_format.width_mm * 100);
         EXPECT_LE(barcode.points[1].y, g.g_label_format.height_mm * 100);
-        const auto read =
-            test_support::read_barcodes(print_label(g.g_label_format, g.g_label_elements));
+        const auto read = test_support::read_barcodes(print_label(g));
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0].type, k.reader_type);
         EXPECT_EQ(read[0].data, k.reader_data);

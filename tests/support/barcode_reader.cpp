@@ -32,7 +32,11 @@ std::vector<ReadSymbol> read_barcodes(const QImage& picture) {
     for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(image.get());
          symbol != nullptr; symbol = zbar::zbar_symbol_next(symbol)) {
         const char* name = zbar::zbar_get_symbol_name(zbar::zbar_symbol_get_type(symbol));
-        found.push_back({name, zbar::zbar_symbol_get_data(symbol)});
+        QRect location;
+        for (unsigned i = 0; i < zbar::zbar_symbol_get_loc_size(symbol); ++i)
+            location |= QRect(zbar::zbar_symbol_get_loc_x(symbol, i),
+                              zbar::zbar_symbol_get_loc_y(symbol, i), 1, 1);
+        found.push_back({name, zbar::zbar_symbol_get_data(symbol), location});
     }
     return found;
 }
