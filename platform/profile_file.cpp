@@ -128,12 +128,13 @@ bool replace_file(const std::filesystem::path& file, const std::string& bytes) {
 
 } // namespace
 
-bool write_profile_string(const std::filesystem::path& file, std::string_view section,
-                          std::string_view key, std::string_view value) {
+namespace {
+
+void apply_profile_value(Lines& lines, std::string_view section, std::string_view key,
+                         std::string_view value) {
     const std::string gbk_section = utf8_to_gbk(section);
     const std::string gbk_key = utf8_to_gbk(key);
     const std::string line = gbk_key + "=" + utf8_to_gbk(value);
-    Lines lines = read_lines(file);
     const Place place = find_place(lines, gbk_section, gbk_key);
     if (place.key)
         lines[*place.key] = line;
@@ -143,10 +144,30 @@ bool write_profile_string(const std::filesystem::path& file, std::string_view se
         lines.push_back("[" + gbk_section + "]");
         lines.push_back(line);
     }
+}
+
+bool write_lines(const std::filesystem::path& file, const Lines& lines) {
     std::string bytes;
     for (const std::string& l : lines)
         bytes += l + "\r\n";
     return replace_file(file, bytes);
+}
+
+} // namespace
+
+bool write_profile_string(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view value) {
+    Lines lines = read_lines(file);
+    apply_profile_value(lines, section, key, value);
+    return write_lines(file, lines);
+}
+
+bool write_profile_strings(const std::filesystem::path& file,
+                           const std::vector<ProfileValue>& values) {
+    Lines lines = read_lines(file);
+    for (const ProfileValue& v : values)
+        apply_profile_value(lines, v.section, v.key, v.value);
+    return write_lines(file, lines);
 }
 
 std::string read_profile_string(const std::filesystem::path& file, std::string_view section,

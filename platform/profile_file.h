@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Profile (ini) files in GBK, read and written one value at a time. Texts are UTF-8 here.
 // Section and key names match without regard to the case of ASCII letters.
@@ -18,5 +19,15 @@ bool write_profile_string(const std::filesystem::path& file, std::string_view se
 // The value of the key, or the fallback when the file, section or key is missing.
 std::string read_profile_string(const std::filesystem::path& file, std::string_view section,
                                 std::string_view key, std::string_view fallback = {});
+
+struct ProfileValue {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// The same bytes as writing each value in turn with write_profile_string, in one rewrite.
+bool write_profile_strings(const std::filesystem::path& file,
+                           const std::vector<ProfileValue>& values);
 
 } // namespace platform

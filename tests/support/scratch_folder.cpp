@@ -35,12 +35,28 @@ ScratchFolder::ScratchFolder()
     setenv("TMPDIR", (path_ / "tmp").c_str(), 1);
     setenv("XDG_DATA_HOME", (path_ / "userdata").c_str(), 1);
     platform::set_program_folder(path_);
+
+    previous_home_ = env_or_empty("HOME");
+    previous_config_home_ = env_or_empty("XDG_CONFIG_HOME");
+    previous_cache_home_ = env_or_empty("XDG_CACHE_HOME");
+    previous_registry_root_ = env_or_empty("ZORVIK_REGISTRY_ROOT");
+    const std::filesystem::path home = path_ / "userdata" / "home";
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home / ".cache");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    setenv("ZORVIK_REGISTRY_ROOT", (path_ / "userdata" / "wendrel" / "registry").c_str(), 1);
 }
 
 ScratchFolder::~ScratchFolder() {
     platform::set_program_folder({});
     restore_env("TMPDIR", previous_tmpdir_);
     restore_env("XDG_DATA_HOME", previous_data_home_);
+    restore_env("HOME", previous_home_);
+    restore_env("XDG_CONFIG_HOME", previous_config_home_);
+    restore_env("XDG_CACHE_HOME", previous_cache_home_);
+    restore_env("ZORVIK_REGISTRY_ROOT", previous_registry_root_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

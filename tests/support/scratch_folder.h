@@ -7,6 +7,8 @@ namespace test_support {
 
 // A fresh folder for one test, used as program folder, temporary folder and user data folder
 // (fonts) so that tests never share files; removed with everything in it afterwards.
+// HOME ("userdata/home"), XDG_CONFIG_HOME and XDG_CACHE_HOME (".config" and ".cache" in that
+// home) and the registry root ("userdata/wendrel/registry") lie below it too.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -21,6 +23,11 @@ private:
     std::filesystem::path path_;
     std::string previous_tmpdir_;
     std::string previous_data_home_;
+    // The setup wizard's folders: home, configuration, cache and the registry root.
+    std::string previous_home_;
+    std::string previous_config_home_;
+    std::string previous_cache_home_;
+    std::string previous_registry_root_;
 };
 
 std::string read_file(const std::filesystem::path& path);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "installer/package_header.h"
+#include "platform/setup_library.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+// What an installation does once its files are in place: shortcuts (its own or through the
+// setup library), the uninstall list and the uninstall registration. A pure plan, so the order
+// of every entry is fixed before anything is written.
+
+namespace installer {
+
+struct CallReg {
+    platform::SetupRegistration registration;
+    bool operator==(const CallReg&) const = default;
+};
+struct MakeShortcut {
+    std::string path; // with ".desktop"
+    std::string target;
+    bool operator==(const MakeShortcut&) const = default;
+};
+struct MakeFolder {
+    std::string path;
+    bool operator==(const MakeFolder&) const = default;
+};
+struct WriteIniValue {
+    std::string section;
+    std::string key;
+    std::string value;
+    bool operator==(const WriteIniValue&) const = default;
+};
+struct WriteMachineValue {
+    std::string key;
+    std::string name;
+    std::string value;
+    bool operator==(const WriteMachineValue&) const = default;
+};
+struct OpenFolder {
+    std::string path;
+    bool operator==(const OpenFolder&) const = default;
+};
+
+using FinishingAction =
+    std::variant<CallReg, MakeShortcut, MakeFolder, WriteIniValue, WriteMachineValue, OpenFolder>;
+
+struct FinishingInput {
+    const PackageHeader& header;
+    std::string install_dir;     // D, ending in "/"
+    std::string programs_folder; // P, ending in "/"
+    std::string desktop_folder;  // ending in "/"
+    std::string main_program_path;
+    std::vector<std::string> installed_files;
+    std::vector<std::string> payload_folders; // in the order made
+    std::vector<std::string> created_folders; // deepest first
+};
+
+constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kUninstallEntryName[] = " 卸载文件 ";
+
+// Whether the package makes its own program group rather than leaving it to the library.
+bool makes_program_group(const PackageHeader& header);
+// Whether "uninstall.exe" is installed: uninstall support, or an uninstall entry of the group.
+bool installs_uninstaller(const PackageHeader& header);
+
+std::vector<FinishingAction> plan_finishing_actions(const FinishingInput& input);
+
+} // namespace installer

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "installer/package_header.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The installation without windows: copies the payload into a staging folder inside the
+// installation folder, moves it into place once every record is whole, then makes the
+// shortcuts, the uninstall list and the uninstall registration. A stop or a failure while
+// copying leaves the installation folder as it was.
+
+namespace installer {
+
+struct InstallRequest {
+    const PackageHeader& header;
+    std::filesystem::path package_path;
+    std::string install_folder;          // without trailing separator
+    std::filesystem::path source_folder; // files copied from "the current folder"
+    std::string programs_folder;         // P, ending in "/"
+    std::string desktop_folder;          // ending in "/"
+};
+
+struct InstallCallbacks {
+    // Percent 0..100 and the target path of the record being copied.
+    std::function<void(int percent, const std::string& path)> show_progress;
+    // Called before each record; true when the user chose to quit.
+    std::function<bool()> stop_requested;
+};
+
+enum class InstallOutcome { kFinished, kStopped, kFailed };
+
+struct InstallResult {
+    InstallOutcome outcome = InstallOutcome::kFailed;
+    std::string failure_message; // the fatal text when kFailed
+    std::string install_dir;     // D, ending in "/"
+    std::string main_program_path;
+};
+
+InstallResult install_package(const InstallRequest& request, const InstallCallbacks& callbacks);
+
+// Folders made for the path, deepest first; the root and existing folders are left alone.
+std::vector<std::string> create_install_path(const std::string& folder);
+
+} // namespace installer

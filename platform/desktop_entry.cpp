@@ -1,0 +1,71 @@
+#include "platform/desktop_entry.h"
+
+#include <fstream>
+
+namespace platform {
+
+std::string quote_exec_argument(std::string_view argument) {
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string escape_entry_value(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        switch (c) {
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::filesystem::path with_shortcut_extension(std::filesystem::path path) {
+    if (path.extension() != ".desktop")
+        path += ".desktop";
+    return path;
+}
+
+bool create_shortcut(std::filesystem::path path, const std::string& target, bool executable) {
+    path = with_shortcut_extension(std::move(path));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "[Desktop Entry]\n"
+            << "Type=Application\n"
+            << "Name=" << escape_entry_value(path.stem().string()) << "\n"
+            << "Exec=" << escape_entry_value(quote_exec_argument(target)) << "\n";
+        if (!out.flush())
+            return false;
+    }
+    if (executable) {
+        std::error_code error;
+        std::filesystem::permissions(path,
+                                     std::filesystem::perms::owner_exec |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add, error);
+        return !error;
+    }
+    return true;
+}
+
+} // namespace platform

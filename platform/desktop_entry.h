@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Shortcuts as freedesktop desktop entries.
+
+namespace platform {
+
+// One argument of an Exec line, quoted and escaped by the Desktop Entry rules.
+std::string quote_exec_argument(std::string_view argument);
+// A text value of a desktop entry with its escapes (\\, \n, \t, \r).
+std::string escape_entry_value(std::string_view value);
+
+// Makes `path` (".desktop" appended unless it ends so) start `target`; the shortcut's name is
+// the file name without extension. Desktop shortcuts are made executable. False on failure.
+bool create_shortcut(std::filesystem::path path, const std::string& target, bool executable);
+
+// "x.desktop" stays, anything else gets ".desktop" appended.
+std::filesystem::path with_shortcut_extension(std::filesystem::path path);
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+std::filesystem::path location(QStandardPaths::StandardLocation which) {
+    return std::filesystem::path(QStandardPaths::writableLocation(which).toStdString());
+}
+} // namespace
+
+std::filesystem::path home_folder() {
+    return std::filesystem::path(QDir::homePath().toStdString());
+}
+
+std::filesystem::path programs_folder() {
+    return location(QStandardPaths::ApplicationsLocation);
+}
+
+std::filesystem::path desktop_folder() {
+    return location(QStandardPaths::DesktopLocation);
+}
+
+std::filesystem::path program_files_folder() {
+    return home_folder() / ".local" / "opt";
+}
+
+std::filesystem::path config_folder() {
+    return location(QStandardPaths::GenericConfigLocation);
+}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/setup_library.h"
+
+#include "platform/gbk.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+class LoadedSetupLibrary : public SetupLibrary {
+public:
+    LoadedSetupLibrary(std::string library, std::function<void(const std::string&)> fatal)
+        : library_(std::move(library)), fatal_(std::move(fatal)) {}
+    ~LoadedSetupLibrary() override {
+        if (handle_ != nullptr)
+            dlclose(handle_);
+    }
+
+    std::string view_dir(const std::string& prompt) override {
+        auto* view_dir = symbol<ViewDirFunction>("ViewDir");
+        char buffer[kViewDirBufferSize];
+        std::memset(buffer, ' ', kViewDirBufferSize - 1);
+        buffer[kViewDirBufferSize - 1] = '\0';
+        view_dir(nullptr, utf8_to_gbk(prompt).c_str(), buffer);
+        buffer[kViewDirBufferSize - 1] = '\0';
+        return gbk_to_utf8(buffer);
+    }
+
+    int regocx(const std::string& path, const std::string& info) override {
+        auto* regocx = symbol<RegocxFunction>("regocx");
+        return regocx(utf8_to_gbk(path).c_str(), utf8_to_gbk(info).c_str());
+    }
+
+    void reg(const SetupRegistration& r) override {
+        auto* reg = symbol<RegFunction>("reg");
+        reg(utf8_to_gbk(r.title).c_str(), utf8_to_gbk(r.install_dir).c_str(),
+            utf8_to_gbk(r.main_program).c_str(), r.start_menu, r.desktop, r.uninstall);
+    }
+
+private:
+    template <typename Function> Function symbol(const char* name) {
+        if (handle_ == nullptr)
+            handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* found = handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+        if (found == nullptr)
+            fatal_(setup_library_missing_message(library_, name));
+        return reinterpret_cast<Function>(found);
+    }
+
+    std::string library_;
+    std::function<void(const std::string&)> fatal_;
+    void* handle_ = nullptr;
+};
+
+// Without a loaded library every call is fatal; the program installs the real one at start.
+std::unique_ptr<SetupLibrary>& current_library() {
+    static std::unique_ptr<SetupLibrary> library = std::make_unique<RecordingSetupLibrary>();
+    return library;
+}
+
+} // namespace
+
+std::string setup_library_missing_message(const std::string& library, const std::string& symbol) {
+    return "无法从“" + library + "”中找到“" + symbol + "”!";
+}
+
+std::unique_ptr<SetupLibrary>
+make_loaded_setup_library(std::string library, std::function<void(const std::string&)> fatal) {
+    return std::make_unique<LoadedSetupLibrary>(std::move(library), std::move(fatal));
+}
+
+SetupLibrary& setup_library() {
+    return *current_library();
+}
+
+std::unique_ptr<SetupLibrary> set_setup_library(std::unique_ptr<SetupLibrary> library) {
+    std::swap(current_library(), library);
+    return library;
+}
+
+std::string RecordingSetupLibrary::view_dir(const std::string& prompt) {
+    prompts.push_back(prompt);
+    if (folders.empty())
+        return {};
+    std::string answer = folders.front();
+    folders.erase(folders.begin());
+    return answer;
+}
+
+int RecordingSetupLibrary::regocx(const std::string& path, const std::string& info) {
+    regocx_calls.emplace_back(path, info);
+    return regocx_result;
+}
+
+void RecordingSetupLibrary::reg(const SetupRegistration& registration) {
+    reg_calls.push_back(registration);
+}
+
+} // namespace platform
