@@ -202,7 +202,7 @@ TEST_F(CodeLists, ListOfAnotherTypeNeverGivesASymbolWithAWrongCheckDigit) {
     c().preview_button->click();
     ASSERT_EQ(preview().g_preview_drawn, 1);
     c().check_digit_label->setText("0");
-    c().print_button->click();
+    window_->build_label_template();
     const auto& elements = printing::print_records().g_label_elements;
     ASSERT_FALSE(elements.empty());
     EXPECT_EQ(elements[0].body.barcode.code, "690123456794");
