@@ -204,26 +204,32 @@ BENCHMARK(BM_ReadAllRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Sorting, backup, restore and the query window, over the same 100,000 records.
 namespace {
 
+// The program folder of the sort, backup, restore and query benchmarks: kRecords records.
+const std::filesystem::path& tools_folder() {
+    static const std::filesystem::path folder = filled_program_folder(kRecords);
+    return folder;
+}
+
 constexpr int kBackupPictures = 100;
 constexpr int kQueryPictures = 1000;
 
 void write_small_pictures(int from, int to) {
-    const auto folder = picture_folder(bench_folder());
+    const auto folder = picture_folder(tools_folder());
     for (int i = from; i < to; ++i)
         std::ofstream(folder / (code_of(kRecords + 1 + i) + ".jpg"), std::ios::binary)
             << std::string(2000, static_cast<char>(i));
 }
 
 SortRequest sort_request(bool ascending) {
-    return {"产品名称", ascending, password(), {barcode_index_file(bench_folder())}};
+    return {"产品名称", ascending, password(), {barcode_index_file(tools_folder())}};
 }
 
 void BM_SortReplaceAndReopen(benchmark::State& state) {
     RecordFileEngine engine;
-    open_filled_database(engine);
+    open_filled_database(engine, kRecords);
     bool ascending = false;
     for (auto _ : state) {
-        if (sort_barcode_database(engine, bench_folder(), sort_request(ascending)) !=
+        if (sort_barcode_database(engine, tools_folder(), sort_request(ascending)) !=
             SortOutcome::kSorted)
             std::abort();
         ascending = !ascending;
@@ -233,8 +239,7 @@ BENCHMARK(BM_SortReplaceAndReopen)->Iterations(3)->Unit(benchmark::kMillisecond)
 
 // The whole sort handler: the list is refilled in the new order.
 void BM_SortHandlerWithReload(benchmark::State& state) {
-    ensure_filled_database();
-    platform::set_program_folder(bench_folder());
+    platform::set_program_folder(tools_folder());
     DatabaseContext context;
     DatabaseWindow* window = load_database_window(context, nullptr);
     if (window == nullptr)
@@ -256,31 +261,29 @@ void BM_SortHandlerWithReload(benchmark::State& state) {
 BENCHMARK(BM_SortHandlerWithReload)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 std::filesystem::path backup_file() {
-    return bench_folder() / "backups" / "20261213.Ebak";
+    return tools_folder() / "backups" / "20261213.Ebak";
 }
 
 void BM_Backup(benchmark::State& state) {
-    ensure_filled_database();
     write_small_pictures(0, kBackupPictures);
     std::filesystem::create_directories(backup_file().parent_path());
     for (auto _ : state)
-        if (write_backup(ZipFacility(), bench_folder(), backup_file()) != ZipFacility::kDone)
+        if (write_backup(ZipFacility(), tools_folder(), backup_file()) != ZipFacility::kDone)
             std::abort();
 }
 BENCHMARK(BM_Backup)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Until the files are in place and the database is open again.
 void BM_RestoreAndReopen(benchmark::State& state) {
-    ensure_filled_database();
     if (!std::filesystem::exists(backup_file()) &&
-        write_backup(ZipFacility(), bench_folder(), backup_file()) != ZipFacility::kDone)
+        write_backup(ZipFacility(), tools_folder(), backup_file()) != ZipFacility::kDone)
         std::abort();
     for (auto _ : state) {
-        if (restore_backup(ZipFacility(), bench_folder(), backup_file(), DatabaseSettings{}) !=
+        if (restore_backup(ZipFacility(), tools_folder(), backup_file(), DatabaseSettings{}) !=
             ZipFacility::kDone)
             std::abort();
         RecordFileEngine engine;
-        open_filled_database(engine);
+        open_filled_database(engine, kRecords);
         if (engine.record_count() != kRecords)
             std::abort();
     }
@@ -300,11 +303,10 @@ void query_code(QueryWindow& window, const std::string& code) {
 }
 
 void run_query_bench(benchmark::State& state, bool with_picture) {
-    ensure_filled_database();
-    platform::set_program_folder(bench_folder());
+    platform::set_program_folder(tools_folder());
     write_small_pictures(kBackupPictures, kQueryPictures);
     const int record = kRecords / 2;
-    const auto jpeg = picture_folder(bench_folder()) / (code_of(record) + ".jpg");
+    const auto jpeg = picture_folder(tools_folder()) / (code_of(record) + ".jpg");
     std::filesystem::remove(jpeg);
     if (with_picture) {
         QImage picture(266, 186, QImage::Format_RGB32);
