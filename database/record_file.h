@@ -73,6 +73,8 @@ public:
     bool end_add_run();
     static constexpr int kAddsPerCommit = 1000;
 
+    sqlite3* connection() const { return db_.get(); }
+
 private:
     struct Index {
         std::string name;

@@ -160,4 +160,9 @@ bool RecordFileEngine::end_add_run() {
     return on_current([](RecordFile& file) { return file.end_add_run(); });
 }
 
+sqlite3* RecordFileEngine::current_connection() const {
+    const RecordFile* file = current();
+    return file ? file->connection() : nullptr;
+}
+
 } // namespace database

@@ -12,6 +12,8 @@
 // The record-file engine: record files open under aliases, one of them current. Operations
 // without an alias work on the current database; none raises an error, they answer false.
 
+struct sqlite3;
+
 namespace database {
 
 class RecordFileEngine {
@@ -59,6 +61,10 @@ public:
     // Adds committed in groups (RecordFile::begin_add_run) on the current database.
     bool begin_add_run();
     bool end_add_run();
+
+    // The connection of the current database (null when none), for tests that make its writes
+    // fail through temporary triggers, which never reach the file.
+    sqlite3* current_connection() const;
 
 private:
     RecordFile* current() const;

@@ -113,15 +113,17 @@ TEST_F(BatchAddTest, TheDateSearchFindsTheCodesAddedToday) {
 }
 
 TEST_F(BatchAddTest, StopsAtTheFirstFailedWriteAndListsOnlyStoredRecords) {
-    refuse_writes(barcode_database_file(scratch_.path()), context_.settings.database_password,
-                  "INSERT", "NEW.f2 = '6901234567915'");
-    DatabaseWindow* window = add(
-        {row("6901234567892"), row("6901234567908"), row("6901234567915"), row("6901234567922")});
+    DatabaseWindow* window = load_database_window(context_, &main_window_);
     ASSERT_NE(window, nullptr);
+    refuse_writes(context_.engine, "INSERT", "NEW.f2 = '6901234567915'");
+    window->add_batch_codes(
+        {row("6901234567892"), row("6901234567908"), row("6901234567915"), row("6901234567922")},
+        4);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"条码库文件写入失败，资料没有保存！"});
     EXPECT_EQ(stored_codes(), (std::vector<std::string>{"6901234567892", "6901234567908"}));
     EXPECT_EQ(window->controls().list->row_count(), 2);
     EXPECT_TRUE(window->isEnabled());
+    delete window;
 }
 
 } // namespace

@@ -45,12 +45,8 @@ protected:
     }
 
     void refuse(const char* event, const std::string& condition) {
-        context_.engine.close_all();
-        refuse_writes(barcode_database_file(scratch_.path()), context_.settings.database_password,
-                      event, condition);
-        ASSERT_TRUE(context_.engine.open(barcode_database_file(scratch_.path()), "data",
-                                         context_.settings.database_password,
-                                         context_.state.g_index_files));
+        ASSERT_TRUE(context_.engine.set_current_database("data"));
+        refuse_writes(context_.engine, event, condition);
     }
 };
 
