@@ -6,12 +6,14 @@
 #include "pdf_text.h"
 #include "platform/clock.h"
 #include "platform/scripted_dialog_host.h"
+#include "printing/label_print_window.h"
 #include "printing/print_records.h"
 #include "printing/report_engine_window.h"
 #include "printing/report_printing.h"
 #include "printing/report_settings_window.h"
 #include "printing/report_state.h"
 #include "support/scratch_folder.h"
+#include "support/when_modal.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -105,7 +107,7 @@ TEST_F(DatabasePrint, RefusesCodesThatCannotPrint) {
     }
 }
 
-TEST_F(DatabasePrint, DISABLED_MovesAValidCodeOfEachTypeIntoTheMainWindowAndItsTemplate) {
+TEST_F(DatabasePrint, MovesAValidCodeOfEachTypeIntoTheMainWindowAndItsTemplate) {
     database::DatabaseWindow& window = open_window();
     database::DatabaseControls& c = window.controls();
     struct Case {
@@ -125,12 +127,11 @@ TEST_F(DatabasePrint, DISABLED_MovesAValidCodeOfEachTypeIntoTheMainWindowAndItsT
         c.type_combo->setCurrentIndex(k.type);
         c.code_edit->setText(k.code);
         bool label_window_shown = false; // modal: closed from inside its own event loop
-        QTimer::singleShot(0, [&] {
-            if (QWidget* label_window = common::find_open_window("LabelPrintWindow")) {
+        test_support::when_modal<printing::LabelPrintWindow>(
+            [&](printing::LabelPrintWindow* label_window) {
                 label_window_shown = label_window->isVisible();
-                QMetaObject::invokeMethod(label_window, "reject");
-            }
-        });
+                label_window->controls().exit_button->click();
+            });
         c.print_code_button->click();
         EXPECT_TRUE(label_window_shown) << k.code;
         EXPECT_TRUE(box_texts().empty()) << k.code;
