@@ -89,6 +89,8 @@ CompactRows::Place CompactRows::write(std::span<const std::string_view> cells) {
     for (int c = 0; c < columns_; ++c)
         out = put_length(out, static_cast<std::size_t>(c) < given ? cells[c].size() : 0);
     for (std::size_t c = 0; c < given; ++c) {
+        if (cells[c].empty())
+            continue; // an empty text may have no data pointer at all
         std::memcpy(out, cells[c].data(), cells[c].size());
         out += cells[c].size();
     }
