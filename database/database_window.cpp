@@ -3,6 +3,7 @@
 #include "common/fixed_size_window.h"
 #include "common/form_loader.h"
 #include "database/barcode_database.h"
+#include "database/created_window.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
@@ -76,13 +77,8 @@ bool DatabaseWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 DatabaseWindow* load_database_window(DatabaseContext& context, QWidget* main_window) {
-    QPointer<DatabaseWindow> window = new DatabaseWindow(context, main_window);
-    window->on_database_window_created();
-    if (window->isHidden()) {
-        delete window.data();
-        return nullptr;
-    }
-    return window;
+    return keep_if_shown(new DatabaseWindow(context, main_window),
+                         &DatabaseWindow::on_database_window_created);
 }
 
 void DatabaseWindow::on_database_window_created() {

@@ -2,6 +2,7 @@
 
 #include "common/form_loader.h"
 #include "database/barcode_database.h"
+#include "database/created_window.h"
 #include "database/picture_view_window.h"
 #include "database/product_picture.h"
 #include "platform/dialogs.h"
@@ -77,13 +78,8 @@ QueryWindow::~QueryWindow() {
 }
 
 QueryWindow* load_query_window(DatabaseContext& context, QWidget* main_window) {
-    QPointer<QueryWindow> window = new QueryWindow(context, main_window);
-    window->on_query_window_created();
-    if (window->isHidden()) {
-        delete window.data();
-        return nullptr;
-    }
-    return window;
+    return keep_if_shown(new QueryWindow(context, main_window),
+                         &QueryWindow::on_query_window_created);
 }
 
 void QueryWindow::on_query_window_created() {
