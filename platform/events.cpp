@@ -8,4 +8,11 @@ void process_pending_events() {
     QCoreApplication::processEvents();
 }
 
+void PacedEvents::process() {
+    if (since_processed_.isValid() && since_processed_.nsecsElapsed() < kNanoseconds)
+        return;
+    process_pending_events();
+    since_processed_.start();
+}
+
 } // namespace platform

@@ -124,4 +124,9 @@ QVariant RowListModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
+void RowListModel::reserve(int rows) {
+    rows_.reserve(rows);
+    checked_.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+}
+
 } // namespace common

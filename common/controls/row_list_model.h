@@ -48,6 +48,9 @@ public:
 
     static constexpr int kFirstBatch = 500;
 
+    // Room for this many rows in all, for a filling that knows its length.
+    void reserve(int rows);
+
 private:
     void show_held_rows();
 
