@@ -32,7 +32,7 @@ void RowListModel::append(std::span<const std::string_view> cells, bool checked)
     rows_.append(cells);
     checked_.push_back(checked);
     const int held = row_count() - shown_;
-    if (holds_ == 0 || held >= std::max(kFirstBatch, shown_ / 4))
+    if (holds_ == 0 || held >= std::max(kFirstBatch, shown_))
         show_held_rows();
 }
 
