@@ -413,12 +413,11 @@ bool RecordFile::load_ids() {
     }
     position_ = 1;
     values_current_ = false;
-    // Ids are handed out in rising order, so the largest one is a close upper bound of the
-    // count; room reserved and never used costs no memory.
-    Statement largest(db_.get(), "SELECT max(id) FROM records");
-    if (largest.step() == SQLITE_ROW) {
-        const auto records =
-            static_cast<std::size_t>(std::max<std::int64_t>(largest.column_int(0), 0));
+    // Counting walks the table's pages without reading its rows; the room reserved keeps the
+    // lists from being copied while they grow.
+    Statement count(db_.get(), "SELECT count(*) FROM records");
+    if (count.step() == SQLITE_ROW) {
+        const auto records = static_cast<std::size_t>(count.column_int(0));
         ids_.reserve(records);
         for (Index& index : indexes_)
             if (index.keys_kept)
