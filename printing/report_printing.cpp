@@ -1,8 +1,8 @@
 #include "printing/report_printing.h"
 
-#include "common/painter_target.h"
 #include "printing/report_drawing.h"
 #include "printing/report_pagination.h"
+#include "printing/report_printer_target.h"
 
 #include <QPainter>
 #include <QPrinterInfo>
@@ -34,11 +34,12 @@ void print_report(const ReportGrid& grid, QPrinter& printer) {
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
-    common::ActivePainterTarget target(painter);
+    ReportPrinterTarget target(painter);
     for (std::size_t page = 0; page < layout.pages.size(); ++page) {
         if (page > 0)
             printer.newPage();
         draw_report_page(target, grid, layout, static_cast<int>(page));
+        target.finish_page();
     }
 }
 
