@@ -7,7 +7,28 @@
 #include <QPainter>
 #include <QPrinterInfo>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace printing {
+namespace {
+
+// The PDF engine compresses every page through two buffers of 10 MB that it allocates anew for
+// each page. glibc would give them back to the system after each page and fault them in again
+// for the next, which costs more than drawing a page; the heap keeps them instead.
+void keep_page_buffers() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
+} // namespace
 
 PaperSize default_report_paper() {
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
@@ -31,6 +52,7 @@ void print_report(const ReportGrid& grid, QPrinter& printer) {
     const PaperSize default_paper = default_report_paper();
     prepare_report_printer(grid, printer, default_paper);
     const ReportLayout layout = paginate_report(grid, default_paper);
+    keep_page_buffers();
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
