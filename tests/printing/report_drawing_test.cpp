@@ -147,22 +147,27 @@ std::vector<ReportGrid> styled_grids() {
     return grids;
 }
 
+// Page 1 through the printer target (joined) or the plain painter target.
+void draw_first_page(QPainter& painter, const ReportGrid& grid, bool joined) {
+    const ReportLayout layout = paginate_report(grid, kA4Paper);
+    if (joined) {
+        ReportPrinterTarget target(painter);
+        draw_report_page(target, grid, layout, 0);
+        target.finish_page();
+    } else {
+        common::ActivePainterTarget target(painter);
+        draw_report_page(target, grid, layout, 0);
+    }
+}
+
 TEST(ReportPrinterTarget, DrawsThePixelsOfThePlainTarget) {
     const std::vector<ReportGrid> grids = styled_grids();
     for (std::size_t g = 0; g < grids.size(); ++g) {
-        const ReportLayout layout = paginate_report(grids[g], kA4Paper);
         auto draw = [&](bool joined) {
             QImage page(827, 1169, QImage::Format_RGB32);
             page.fill(Qt::white);
             QPainter painter(&page);
-            if (joined) {
-                ReportPrinterTarget target(painter);
-                draw_report_page(target, grids[g], layout, 0);
-                target.finish_page();
-            } else {
-                common::ActivePainterTarget target(painter);
-                draw_report_page(target, grids[g], layout, 0);
-            }
+            draw_first_page(painter, grids[g], joined);
             return page;
         };
         EXPECT_TRUE(draw(true) == draw(false)) << "grid " << g;
@@ -180,15 +185,7 @@ void print_first_pages(const std::vector<ReportGrid>& grids, bool joined,
     for (std::size_t g = 0; g < grids.size(); ++g) {
         if (g > 0)
             printer.newPage();
-        const ReportLayout layout = paginate_report(grids[g], kA4Paper);
-        if (joined) {
-            ReportPrinterTarget target(painter);
-            draw_report_page(target, grids[g], layout, 0);
-            target.finish_page();
-        } else {
-            common::ActivePainterTarget target(painter);
-            draw_report_page(target, grids[g], layout, 0);
-        }
+        draw_first_page(painter, grids[g], joined);
     }
 }
 
