@@ -82,14 +82,14 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
     {
         PacedProgress progress(window->bar(), c_.status_bar,
                                rules.loading_status ? loading_status : nullptr);
-        platform::PacedEvents events;
+        platform::PendingEventsPump pump;
         const common::RowListView::HeldAppends held(*c_.list);
         c_.list->reserve_rows(c_.list->row_count() + count);
         ListRow row;
         engine.go_to_first();
         for (int i = 1; i <= count; ++i) {
             if (rules.process_events)
-                events.process();
+                pump();
             read_list_row(row);
             c_.list->append_row(row.views);
             progress.set(i, i);

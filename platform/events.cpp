@@ -8,11 +8,14 @@ void process_pending_events() {
     QCoreApplication::processEvents();
 }
 
-void PacedEvents::process() {
-    if (since_processed_.isValid() && since_processed_.nsecsElapsed() < kNanoseconds)
+void PendingEventsPump::operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_full_pass_ && now - *last_full_pass_ < kFullPassInterval) {
+        QCoreApplication::sendPostedEvents();
         return;
+    }
     process_pending_events();
-    since_processed_.start();
+    last_full_pass_ = std::chrono::steady_clock::now();
 }
 
 } // namespace platform
