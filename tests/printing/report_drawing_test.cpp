@@ -1,4 +1,5 @@
 #include "printing/report_drawing.h"
+#include "printing/report_printer_target.h"
 #include "printing/report_printing.h"
 #include "printing/report_table_builder.h"
 
@@ -7,6 +8,8 @@
 #include "report_fixtures.h"
 #include "support/scratch_folder.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -116,6 +119,47 @@ TEST(ReportDrawing, ScalesLengthsAndFontsToFitTheWidth) {
     const common::DrawCall right_rule = target.calls_of(common::DrawKind::kLine)[4];
     EXPECT_EQ(right_rule.x1, 1000 + 19000);
     EXPECT_EQ(target.texts_of("12")[0].state.font.size, 4); // 9.09 x 0.5 points
+}
+
+// The printer target joins the cell edges into long lines and writes texts without moving the
+// origin: the page it draws must have exactly the pixels of the plain painter target's.
+TEST(ReportPrinterTarget, DrawsThePixelsOfThePlainTarget) {
+    std::vector<ReportGrid> grids;
+    const ReportSource source = priced_list();
+    for (int style = 1; style <= 4; ++style) {
+        ReportRequest request = all_columns_of(source);
+        request.serial_column = true;
+        request.line_style = style;
+        request.totals_mode = TotalsMode::kStatistics;
+        request.footer_parts = {"2026-12-16"};
+        request.colours = {.scheme = 2, .title = 0xC0C0C0, .odd = 0xFFFFE0, .even = 0xE0FFFF};
+        FormulaEvaluator evaluator;
+        grids.push_back(build_report_table(source, request, evaluator, kA4Paper).grid);
+    }
+    // A merged row in the middle breaks the inner edge between the columns.
+    ReportGrid broken = small_page();
+    broken.append_rows(2);
+    broken.merge({5, 1, 1, 2});
+    broken.add_ruling({3, 1, 4, 2}, kRuleAll);
+    grids.push_back(broken);
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        const ReportLayout layout = paginate_report(grids[g], kA4Paper);
+        auto draw = [&](bool joined) {
+            QImage page(827, 1169, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            if (joined) {
+                ReportPrinterTarget target(painter);
+                draw_report_page(target, grids[g], layout, 0);
+                target.finish_page();
+            } else {
+                common::ActivePainterTarget target(painter);
+                draw_report_page(target, grids[g], layout, 0);
+            }
+            return page;
+        };
+        EXPECT_TRUE(draw(true) == draw(false)) << "grid " << g;
+    }
 }
 
 TEST(ReportPrinting, PrintsEveryPartOfTheReportToPdf) {
