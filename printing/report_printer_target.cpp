@@ -1,5 +1,10 @@
 #include "printing/report_printer_target.h"
 
+#include <QPaintEngine>
+
+#include <cmath>
+#include <limits>
+
 namespace printing {
 
 void ReportPrinterTarget::fill_rect(int left, int top, int right, int bottom) {
@@ -82,6 +87,51 @@ void ReportPrinterTarget::finish_page() {
     draw_runs();
 }
 
+bool ReportPrinterTarget::lays_out_once() {
+    const common::DrawState& s = state();
+    const QPaintEngine* engine = painter().paintEngine();
+    return s.font.escapement == 0 && s.text_background == common::kNoColour && engine != nullptr &&
+           engine->type() == QPaintEngine::Pdf;
+}
+
+QTextLayout& ReportPrinterTarget::layout_of(const std::string& text) {
+    constexpr std::size_t kMostTexts = 256;
+    QPainter& p = painter();
+    const QFont& font = current_qfont();
+    if (p.font() != font)
+        p.setFont(font);
+    // The painter's font is resolved for the device, which the layout must shape for.
+    if (layouts_font_ != p.font() || layouts_.size() == kMostTexts) {
+        layouts_.clear();
+        layouts_font_ = p.font();
+    }
+    std::unique_ptr<QTextLayout>& layout = layouts_[text];
+    if (layout)
+        return *layout;
+    layout = std::make_unique<QTextLayout>(QString::fromStdString(text), layouts_font_);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::numeric_limits<qreal>::max());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (line.leading() < 0)
+            height += std::ceil(line.leading());
+    }
+    layout->endLayout();
+    return *layout;
+}
+
+common::TextExtent ReportPrinterTarget::measure_text(const std::string& text) {
+    if (!lays_out_once())
+        return ActivePainterTarget::measure_text(text);
+    const QTextLayout& layout = layout_of(text);
+    const qreal advance = layout.lineCount() > 0 ? layout.lineAt(0).horizontalAdvance() : 0;
+    return {to_hundredths_x(advance), ActivePainterTarget::measure_text({}).height};
+}
+
 // Only the pen changes for a text; every other drawing sets its own pen.
 void ReportPrinterTarget::write_text(int x, int y, const std::string& text) {
     draw_runs();
@@ -91,11 +141,18 @@ void ReportPrinterTarget::write_text(int x, int y, const std::string& text) {
         return;
     }
     QPainter& p = painter();
+    const QPointF at(to_pixels_x(x), to_pixels_y(y));
+    if (lays_out_once()) {
+        QTextLayout& layout = layout_of(text);
+        p.setPen(common::to_qcolor(s.text_colour));
+        layout.draw(&p, at);
+        return;
+    }
     const QFont& font = current_qfont();
     if (p.font() != font)
         p.setFont(font);
     p.setPen(common::to_qcolor(s.text_colour));
-    p.drawStaticText(QPointF(to_pixels_x(x), to_pixels_y(y)), laid_out_text(text));
+    p.drawStaticText(at, laid_out_text(text));
 }
 
 } // namespace printing
