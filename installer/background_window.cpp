@@ -27,6 +27,12 @@ BackgroundWindow::BackgroundWindow(QWidget* parent)
     form_->move(0, 0);
 }
 
+// A wizard that outlives this window, or dies as its child, must not call back into it.
+BackgroundWindow::~BackgroundWindow() {
+    if (wizard_)
+        wizard_->set_destroyed_handler({});
+}
+
 void BackgroundWindow::on_background_window_created(const std::vector<std::string>& arguments) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(0, 0, screen.width(), screen.height());

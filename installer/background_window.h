@@ -18,6 +18,7 @@ class BackgroundWindow : public QWidget {
     Q_OBJECT
 public:
     explicit BackgroundWindow(QWidget* parent = nullptr);
+    ~BackgroundWindow() override;
 
     // `arguments` are the program's arguments as the shell split them, its own name left out.
     void on_background_window_created(const std::vector<std::string>& arguments);

@@ -5,9 +5,24 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 namespace {
+
+// A bare name is looked for beside the executable first, as a program's own libraries are. The
+// run path is no substitute: it belongs to whoever calls dlopen, and tools that wrap dlopen (the
+// sanitizers) become that caller.
+void* open_library(const std::string& library) {
+    std::error_code failed;
+    const std::filesystem::path executable =
+        std::filesystem::read_symlink("/proc/self/exe", failed);
+    const std::filesystem::path beside = executable.parent_path() / library;
+    if (!failed && library.find('/') == std::string::npos &&
+        std::filesystem::exists(beside, failed))
+        return dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 class LoadedSetupLibrary : public SetupLibrary {
 public:
@@ -42,7 +57,7 @@ public:
 private:
     template <typename Function> Function symbol(const char* name) {
         if (handle_ == nullptr)
-            handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
+            handle_ = open_library(library_);
         void* found = handle_ != nullptr ? dlsym(handle_, name) : nullptr;
         if (found == nullptr)
             fatal_(setup_library_missing_message(library_, name));
