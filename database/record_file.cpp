@@ -755,14 +755,14 @@ bool RecordFile::clear() {
     return execute(db_.get(), "DELETE FROM records") && load_ids();
 }
 
-// SQLite changes an index in the same transaction as the records it covers, and the kept
-// keys follow every change, so no index is ever behind its file: rebuilding one would write
-// the same pages again. Updating makes sure that each index is in place.
+// Rebuilds each index from its records; the kept keys follow every change already.
 bool RecordFile::update_indexes() {
     stop_read_ahead();
-    for (const Index& index : indexes_)
-        if (!ensure_index(index.field))
+    for (const Index& index : indexes_) {
+        const std::string reindex = "REINDEX " + field_index_name(column(index.field));
+        if (!ensure_index(index.field) || !execute(db_.get(), reindex.c_str()))
             return false;
+    }
     return true;
 }
 
