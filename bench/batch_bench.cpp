@@ -11,8 +11,8 @@
 
 namespace {
 
-// A whole "生成" of 100,000 EAN-13 codes in the increasing mode, window events processed once
-// per code, up to the filled batch list on the screen.
+// A whole "生成" of 100,000 EAN-13 codes in the increasing mode, the message loop let through at
+// every code, up to the filled batch list on the screen.
 void generate_and_list_100000_codes(benchmark::State& state) {
     generation::init_globals();
     platform::ScopedScriptedDialogs dialogs;

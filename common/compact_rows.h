@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,6 +29,9 @@ public:
     void remove(int row);
     // Gives all memory back.
     void clear();
+
+    // Room for this many rows in all without moving the row positions.
+    void reserve(int rows) { rows_.reserve(static_cast<std::size_t>(std::max(rows, 0))); }
 
 private:
     struct Place {

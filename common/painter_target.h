@@ -81,6 +81,14 @@ private:
 
     std::vector<PreparedFont> fonts_;
     std::optional<Dpi> dpi_;
+
+protected:
+    // The state's font as the device resolves it, and a text laid out in it, for targets that
+    // write their texts their own way.
+    const QFont& current_qfont() { return current_font().font; }
+    const QStaticText& laid_out_text(const std::string& text) {
+        return laid_out(current_font(), text);
+    }
 };
 
 // Draws on a painter that the caller keeps active (a printer page, a widget's paint event).

@@ -2,10 +2,10 @@
 
 #include "database/database_context.h"
 #include "database/database_window_controls.h"
-#include "database/spreadsheet_export.h"
 #include "database/main_window_link.h"
 #include "database/progress_window.h"
 #include "database/sort_window.h"
+#include "database/spreadsheet_export.h"
 #include "database/zip_facility.h"
 
 #include <QMenu>
@@ -111,8 +111,10 @@ private:
     void prepare_controls();
     void connect_frame_handlers();
     void set_status(const std::string& text);
+    // The cells of one row, valid until the engine moves on.
     struct ListRow {
-        std::vector<std::string> texts;
+        std::string retail_price;
+        std::string wholesale_price;
         std::vector<std::string_view> views;
     };
     void read_list_row(ListRow& row);

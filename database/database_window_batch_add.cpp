@@ -33,7 +33,7 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
     engine.begin_add_run();
     bool stored = true;
     {
-        PacedProgress progress(progress_window->bar(), c_.status_bar);
+        PacedProgress progress(progress_window->bar(), c_.status_bar, count_status);
         const common::RowListView::HeldAppends held(*c_.list);
         for (std::size_t k = 1; k <= rows.size(); ++k) {
             platform::process_pending_events();
@@ -47,8 +47,7 @@ void DatabaseWindow::add_batch_codes(const std::vector<BatchRow>& rows, int chec
             if (!stored)
                 break;
             append_batch_row(row, date);
-            progress.set(std::min(static_cast<int>(k), checked_rows),
-                         count_status(engine.record_count()));
+            progress.set(std::min(static_cast<int>(k), checked_rows), engine.record_count());
             if (k < rows.size() && rows[k].code == row.code)
                 break;
         }

@@ -51,19 +51,21 @@ void DatabaseWindow::fill_database_list_row(int row) {
 }
 
 // Fields 1 to 13 as the list shows them: every field but the currency, prices with its sign.
-// The row's texts keep their buffers from one record to the next.
+// The texts are the engine's own, except the prices.
 void DatabaseWindow::read_list_row(ListRow& row) {
-    RecordFileEngine& engine = context_.engine;
-    const int fields = engine.field_count();
-    const bool renminbi = read_logic_field(engine, fields);
-    row.texts.resize(static_cast<std::size_t>(std::max(fields - 1, 0)));
+    const CurrentRecord record(context_.engine);
+    const int fields = context_.engine.field_count();
+    const bool renminbi = record.logic(fields);
+    row.views.resize(static_cast<std::size_t>(std::max(fields - 1, 0)));
     for (int p = 1; p <= fields - 1; ++p) {
-        std::string& value = row.texts[static_cast<std::size_t>(p) - 1];
-        value = read_text_field(engine, p);
-        if (has_price_prefix(p))
-            value = with_currency_prefix(value, renminbi);
+        std::string_view value = record.text(p);
+        if (has_price_prefix(p)) {
+            std::string& price = p == kRetailPrice ? row.retail_price : row.wholesale_price;
+            price = with_currency_prefix(value, renminbi);
+            value = price;
+        }
+        row.views[static_cast<std::size_t>(p) - 1] = value;
     }
-    row.views.assign(row.texts.begin(), row.texts.end());
 }
 
 void DatabaseWindow::load_database_list(ListLoad variant) {
@@ -78,16 +80,19 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
     if (rules.disable_window)
         setEnabled(false);
     {
-        PacedProgress progress(window->bar(), c_.status_bar);
+        PacedProgress progress(window->bar(), c_.status_bar,
+                               rules.loading_status ? loading_status : nullptr);
+        platform::PendingEventsPump pump;
         const common::RowListView::HeldAppends held(*c_.list);
+        c_.list->reserve_rows(c_.list->row_count() + count);
         ListRow row;
         engine.go_to_first();
         for (int i = 1; i <= count; ++i) {
             if (rules.process_events)
-                platform::process_pending_events();
+                pump();
             read_list_row(row);
             c_.list->append_row(row.views);
-            progress.set(i, rules.loading_status ? std::optional(loading_status(i)) : std::nullopt);
+            progress.set(i, i);
             engine.skip();
         }
     }

@@ -104,6 +104,14 @@ bool write_schema(sqlite3* db, const FieldList& fields) {
     return true;
 }
 
+// The key text of field `position` in a record's values; a value left out is the empty text.
+std::optional<std::string_view> key_in(const std::vector<FieldValue>& values, int position) {
+    if (static_cast<std::size_t>(position) > values.size())
+        return std::string_view();
+    const auto* text = std::get_if<std::string>(&values[static_cast<std::size_t>(position) - 1]);
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
 bool valid_field_list(const FieldList& fields) {
     if (fields.empty())
         return false;
@@ -352,13 +360,13 @@ bool RecordFile::connect() {
         return false;
     fields_ = std::move(*fields);
     const auto keys = index_keys();
-    if (!keys || !prepare_statements() || !load_ids() || !configure_connection(db_.get()))
+    if (!keys || !prepare_statements() || !configure_connection(db_.get()))
         return false;
     for (const auto& [name, field] : *keys)
         if (!open_index(name, field))
             return false;
     current_index_ = indexes_.empty() ? -1 : 0;
-    return true;
+    return load_ids();
 }
 
 // Statements go before the connection that made them.
@@ -397,14 +405,53 @@ bool RecordFile::prepare_statements() {
 }
 
 bool RecordFile::load_ids() {
-    Statement query(db_.get(), "SELECT id FROM records ORDER BY id");
     ids_.clear();
-    int rc;
-    while ((rc = query.step()) == SQLITE_ROW)
-        ids_.push_back(query.column_int(0));
+    for (Index& index : indexes_) {
+        index.keys.clear();
+        index.keys_kept =
+            fields_[static_cast<std::size_t>(index.field) - 1].type == FieldType::kText;
+    }
     position_ = 1;
-    cached_values_.reset();
+    values_current_ = false;
+    // Counting walks the table's pages without reading its rows; the room reserved keeps the
+    // lists from being copied while they grow.
+    Statement count(db_.get(), "SELECT count(*) FROM records");
+    if (count.step() == SQLITE_ROW) {
+        const auto records = static_cast<std::size_t>(count.column_int(0));
+        ids_.reserve(records);
+        for (Index& index : indexes_)
+            if (index.keys_kept)
+                index.keys.reserve(records);
+    }
+    Statement query(db_.get(), ids_and_keys_sql());
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW) {
+        ids_.push_back(query.column_int(0));
+        for (std::size_t i = 0; i < indexes_.size(); ++i)
+            keep_key(indexes_[i], ids_.size() - 1, query.column_key(static_cast<int>(i) + 1));
+    }
     return rc == SQLITE_DONE;
+}
+
+// The id of every record in file order, then the key field of each index.
+std::string RecordFile::ids_and_keys_sql() const {
+    std::string columns = "id";
+    for (const Index& index : indexes_)
+        columns += ", " + column(index.field);
+    return "SELECT " + columns + " FROM records ORDER BY id";
+}
+
+// The key of one record of a kept index; a key that does not fit makes the index ask the
+// file again, as does a key field that is not text, whose comparisons convert the key.
+void RecordFile::keep_key(Index& index, std::size_t record, std::optional<std::string_view> key) {
+    if (!index.keys_kept)
+        return;
+    const bool kept =
+        record < index.keys.size() ? index.keys.replace(record, key) : index.keys.append(key);
+    if (!kept) {
+        index.keys.clear();
+        index.keys_kept = false;
+    }
 }
 
 std::optional<std::vector<std::pair<std::string, int>>> RecordFile::index_keys() const {
@@ -419,18 +466,24 @@ std::optional<std::vector<std::pair<std::string, int>>> RecordFile::index_keys()
     return keys;
 }
 
-bool RecordFile::open_index(const std::string& index_name, int field) {
+bool RecordFile::ensure_index(int field) {
     const std::string name = column(field);
     const std::string create =
         "CREATE INDEX IF NOT EXISTS " + field_index_name(name) + " ON records (" + name + ")";
-    if (!execute(db_.get(), create.c_str()))
+    return execute(db_.get(), create.c_str());
+}
+
+bool RecordFile::open_index(const std::string& index_name, int field) {
+    if (!ensure_index(field))
         return false;
-    // The index alone answers: the record's fields are read only when asked for.
+    const std::string name = column(field);
+    // Asked when the keys are not kept: the index alone answers, the record's fields are read
+    // only when asked for.
     Statement lookup(db_.get(),
                      "SELECT id FROM records WHERE " + name + " = ?1 ORDER BY id LIMIT 1");
     if (!lookup.valid())
         return false;
-    indexes_.push_back({index_name, field, std::move(lookup)});
+    indexes_.push_back({index_name, field, std::move(lookup), {}, false});
     return true;
 }
 
@@ -458,11 +511,11 @@ void RecordFile::position_on(std::int64_t id) {
     else
         position_ =
             static_cast<int>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin()) + 1;
-    cached_values_.reset();
+    values_current_ = false;
 }
 
 bool RecordFile::go_to(int number) {
-    cached_values_.reset();
+    values_current_ = false;
     if (number < 1 || number > record_count()) {
         position_ = record_count() + 1;
         return number == 1; // going to the first record of an empty file is not a fault
@@ -475,29 +528,38 @@ bool RecordFile::skip() {
     if (position_ > record_count())
         return false;
     ++position_;
-    cached_values_.reset();
+    values_current_ = false;
     return position_ <= record_count();
 }
 
 std::vector<FieldValue> RecordFile::values_from(const Statement& statement,
                                                 int first_column) const {
     std::vector<FieldValue> values;
-    values.reserve(fields_.size());
+    read_values(statement, first_column, values);
+    return values;
+}
+
+void RecordFile::read_values(const Statement& statement, int first_column,
+                             std::vector<FieldValue>& values) const {
+    values.resize(fields_.size());
     for (std::size_t p = 0; p < fields_.size(); ++p) {
         const int c = first_column + static_cast<int>(p);
-        if (fields_[p].type == FieldType::kLogic)
-            values.emplace_back(statement.column_int(c) != 0);
-        else
-            values.emplace_back(statement.column_text(c));
+        if (fields_[p].type == FieldType::kLogic) {
+            values[p] = statement.column_int(c) != 0;
+            continue;
+        }
+        auto* text = std::get_if<std::string>(&values[p]);
+        if (text == nullptr)
+            text = &values[p].emplace<std::string>();
+        text->assign(statement.column_view(c));
     }
-    return values;
 }
 
 // Records read in file order come from one running statement, so each costs a step rather
 // than a search from the top of the table.
 const std::vector<FieldValue>* RecordFile::current_values() {
-    if (cached_values_)
-        return &*cached_values_;
+    if (values_current_)
+        return &values_;
     const auto id = current_id();
     if (!id)
         return nullptr;
@@ -507,11 +569,12 @@ const std::vector<FieldValue>* RecordFile::current_values() {
         stop_read_ahead();
         return nullptr;
     }
-    cached_values_ = values_from(read_ahead_, 1);
+    read_values(read_ahead_, 1, values_);
+    values_current_ = true;
     read_ahead_next_ = position_ < record_count()
                            ? std::optional(ids_[static_cast<std::size_t>(position_)])
                            : std::nullopt;
-    return &*cached_values_;
+    return &values_;
 }
 
 // A change to the table ends the running read first.
@@ -530,7 +593,14 @@ std::optional<FieldValue> RecordFile::read_field(int position) {
 bool RecordFile::find_by_index(const std::string& key) {
     if (current_index_ < 0)
         return false;
-    Statement& lookup = indexes_[static_cast<std::size_t>(current_index_)].lookup;
+    Index& index = indexes_[static_cast<std::size_t>(current_index_)];
+    if (index.keys_kept) {
+        const auto record = index.keys.find(key);
+        if (record)
+            go_to(static_cast<int>(*record) + 1);
+        return record.has_value();
+    }
+    Statement& lookup = index.lookup;
     lookup.reset().bind(1, key);
     const bool found = lookup.step() == SQLITE_ROW;
     if (found)
@@ -550,13 +620,14 @@ bool RecordFile::find(const RecordPredicate& predicate) {
             const std::int64_t id = scan_from_.column_int(0);
             scan_from_.reset();
             position_on(id);
-            cached_values_ = record.values();
+            values_ = record.values();
+            values_current_ = true;
             return true;
         }
     }
     scan_from_.reset();
     position_ = record_count() + 1;
-    cached_values_.reset();
+    values_current_ = false;
     return false;
 }
 
@@ -607,8 +678,10 @@ bool RecordFile::add_record(const std::vector<FieldValue>& values) {
     if (!insert_.run())
         return false;
     ids_.push_back(sqlite3_last_insert_rowid(db_.get()));
+    for (Index& index : indexes_)
+        keep_key(index, ids_.size() - 1, key_in(values, index.field));
     position_ = record_count();
-    cached_values_.reset();
+    values_current_ = false;
     if (add_run_ && ++adds_in_group_ >= kAddsPerCommit)
         return commit_add_group() && begin_add_run();
     return true;
@@ -655,7 +728,11 @@ bool RecordFile::modify(const std::map<int, FieldValue>& values) {
     update_.bind(static_cast<int>(fields_.size()) + 1, *current_id());
     if (!update_.run())
         return false;
-    cached_values_ = std::move(merged);
+    for (Index& index : indexes_)
+        if (key_in(merged, index.field) != key_in(*current, index.field))
+            keep_key(index, static_cast<std::size_t>(position_) - 1, key_in(merged, index.field));
+    values_ = std::move(merged);
+    values_current_ = true;
     return true;
 }
 
@@ -678,13 +755,14 @@ bool RecordFile::clear() {
     return execute(db_.get(), "DELETE FROM records") && load_ids();
 }
 
+// SQLite changes an index in the same transaction as the records it covers, and the kept
+// keys follow every change, so no index is ever behind its file: rebuilding one would write
+// the same pages again. Updating makes sure that each index is in place.
 bool RecordFile::update_indexes() {
     stop_read_ahead();
-    for (const Index& index : indexes_) {
-        const std::string reindex = "REINDEX " + field_index_name(column(index.field));
-        if (!execute(db_.get(), reindex.c_str()))
+    for (const Index& index : indexes_)
+        if (!ensure_index(index.field))
             return false;
-    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/record_fields.h"
+#include "database/record_keys.h"
 #include "database/sqlite_handle.h"
 
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
     bool go_to(int number);
     bool skip();
     std::optional<FieldValue> read_field(int position);
+    // Every field of the current record, held until the record or the file changes; null
+    // when there is no current record.
+    const std::vector<FieldValue>* current_values();
 
     bool find_by_index(const std::string& key);
     bool find(const RecordPredicate& predicate);
@@ -80,6 +84,10 @@ private:
         std::string name;
         int field;
         Statement lookup;
+        // The key of every record in file order, kept exact by every change of the file;
+        // lookups ask the file itself while `keys_kept` is false.
+        RecordKeys keys;
+        bool keys_kept = false;
     };
 
     RecordFile(std::filesystem::path file, std::optional<std::string> password,
@@ -87,16 +95,23 @@ private:
     bool connect();
     void disconnect();
     bool prepare_statements();
+    // Reads the ids and the index keys of every record again, as the file holds them.
     bool load_ids();
+    std::string ids_and_keys_sql() const;
+    void keep_key(Index& index, std::size_t record, std::optional<std::string_view> key);
     // Index name and key field of each index file; nullopt when one is unusable.
     std::optional<std::vector<std::pair<std::string, int>>> index_keys() const;
     bool open_index(const std::string& index_name, int field);
+    // Creates the index on the field's column unless the file has it.
+    bool ensure_index(int field);
     bool replace_file(const std::filesystem::path& partial,
                       const std::optional<std::string>& password);
     std::optional<std::int64_t> current_id() const;
-    const std::vector<FieldValue>* current_values();
     void stop_read_ahead();
     std::vector<FieldValue> values_from(const Statement& statement, int first_column) const;
+    // Into `values`, whose texts keep their buffers.
+    void read_values(const Statement& statement, int first_column,
+                     std::vector<FieldValue>& values) const;
     void position_on(std::int64_t id);
 
     std::filesystem::path file_;
@@ -105,7 +120,9 @@ private:
     FieldList fields_;
     std::vector<std::int64_t> ids_; // record ids in file order
     int position_ = 1;
-    std::optional<std::vector<FieldValue>> cached_values_;
+    // The values of the current record while values_current_.
+    std::vector<FieldValue> values_;
+    bool values_current_ = false;
     std::vector<std::filesystem::path> index_files_;
     int page_cache_mib_;
     std::vector<Index> indexes_;

@@ -90,6 +90,11 @@ std::optional<FieldValue> RecordFileEngine::read_field(int position) {
     return file ? file->read_field(position) : std::nullopt;
 }
 
+const std::vector<FieldValue>* RecordFileEngine::current_values() {
+    RecordFile* file = current();
+    return file ? file->current_values() : nullptr;
+}
+
 std::optional<FieldValue> RecordFileEngine::read_field(const std::string& name) {
     RecordFile* file = current();
     if (!file)

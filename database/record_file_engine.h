@@ -44,6 +44,9 @@ public:
     int record_number() const;
     std::optional<FieldValue> read_field(int position);
     std::optional<FieldValue> read_field(const std::string& name);
+    // Every field of the current record, held until the engine moves or changes a record;
+    // null when there is no current record.
+    const std::vector<FieldValue>* current_values();
 
     bool find_by_index(const std::string& key);
     bool find(const RecordPredicate& predicate);

@@ -22,10 +22,10 @@ std::optional<platform::CalendarDate> date_from_text(const std::string& text) {
     return platform::CalendarDate{date.year(), date.month(), date.day(), date.dayOfWeek() % 7};
 }
 
-std::string with_currency_prefix(const std::string& price, bool renminbi) {
+std::string with_currency_prefix(std::string_view price, bool renminbi) {
     if (price.empty())
-        return price;
-    return (renminbi ? "￥" : "$") + price;
+        return {};
+    return std::string(renminbi ? "￥" : "$").append(price);
 }
 
 std::string count_status(int count) {

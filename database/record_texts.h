@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // How barcode records are written as texts: dates, prices with their currency, status lines.
 
@@ -15,7 +16,7 @@ std::string date_only_text(const platform::CalendarDate& date);
 std::optional<platform::CalendarDate> date_from_text(const std::string& text);
 
 // A non-empty price gets "￥" (renminbi) or "$" in front; an empty one stays empty.
-std::string with_currency_prefix(const std::string& price, bool renminbi);
+std::string with_currency_prefix(std::string_view price, bool renminbi);
 
 std::string count_status(int count);
 std::string count_with_notice_status(int count);

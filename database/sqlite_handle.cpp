@@ -102,9 +102,20 @@ std::int64_t Statement::column_int(int column) const {
 }
 
 std::string Statement::column_text(int column) const {
+    return std::string(column_view(column));
+}
+
+std::string_view Statement::column_view(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-                : std::string();
+    return text ? std::string_view(text,
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string_view();
+}
+
+std::optional<std::string_view> Statement::column_key(int column) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+        return std::nullopt;
+    return column_view(column);
 }
 
 int Statement::column_type(int column) const {

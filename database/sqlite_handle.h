@@ -46,6 +46,10 @@ public:
 
     std::int64_t column_int(int column) const;
     std::string column_text(int column) const;
+    // The text of a column, valid until the next step or reset.
+    std::string_view column_view(int column) const;
+    // The column's text when it holds text; nullopt for any other kind of value.
+    std::optional<std::string_view> column_key(int column) const;
     int column_type(int column) const;
 
 private:

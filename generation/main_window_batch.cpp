@@ -91,7 +91,8 @@ void MainWindow::generate_batch_codes() {
             std::min(common::leading_number(c_.count_edit->text().toStdString()), kLargestCount)),
         .mode = mode,
     };
-    if (generate_code_run(request, globals().g_generated_codes, platform::process_pending_events) ==
+    platform::PendingEventsPump pump;
+    if (generate_code_run(request, globals().g_generated_codes, [&pump] { pump(); }) ==
         RunEnd::kSerialLimit)
         report_serial_limit(mode);
 }

@@ -126,10 +126,12 @@ private:
         state.text_background = common::kNoColour;
     }
 
-    std::vector<TextPiece> pieces_of(const ReportCell& cell, int& width) {
+    // The width is measured only where the alignment needs it: measuring a text costs as
+    // much as writing it.
+    std::vector<TextPiece> pieces_of(const ReportCell& cell, bool left, int& width) {
         std::vector<TextPiece> pieces;
         if (!cell.padded) {
-            width = target_.measure_text(cell.text).width;
+            width = left ? 0 : target_.measure_text(cell.text).width;
             pieces.push_back({cell.text, 0});
             return pieces;
         }
@@ -156,11 +158,12 @@ private:
             return;
         use_font(grid_.face_name(cell), cell.size / kGridUnitsPerPoint * layout_.scale, cell.bold,
                  cell.text_colour);
-        int width = 0;
-        const std::vector<TextPiece> pieces = pieces_of(cell, width);
-        const int height = target_.measure_text(cell.text).height;
         const int horizontal = (cell.alignment - 1) % 3;
         const int vertical = (cell.alignment - 1) / 3;
+        int width = 0;
+        const std::vector<TextPiece> pieces = pieces_of(cell, horizontal == 0, width);
+        // A line is as high as its font, whatever the text.
+        const int height = target_.measure_text("中").height;
         const int x = horizontal == 0   ? box.left + kCellPadding
                       : horizontal == 1 ? (box.left + box.right - width) / 2
                                         : box.right - kCellPadding - width;

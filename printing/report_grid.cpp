@@ -18,6 +18,8 @@ ReportGrid::ReportGrid(int rows, int columns)
       heights_(rows, kDefaultRowHeight), kinds_(rows, RowKind::kHeader) {}
 
 void ReportGrid::insert_columns(int before, int count) {
+    if (count <= 0)
+        return;
     const int old_columns = column_count();
     before = std::clamp(before, 1, old_columns + 1);
     std::vector<ReportCell> cells;

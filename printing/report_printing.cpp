@@ -1,13 +1,34 @@
 #include "printing/report_printing.h"
 
-#include "common/painter_target.h"
 #include "printing/report_drawing.h"
 #include "printing/report_pagination.h"
+#include "printing/report_printer_target.h"
 
 #include <QPainter>
 #include <QPrinterInfo>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace printing {
+namespace {
+
+// The PDF engine compresses every page through two buffers of 10 MB that it allocates anew for
+// each page. glibc would give them back to the system after each page and fault them in again
+// for the next, which costs more than drawing a page; the heap keeps them instead.
+void keep_page_buffers() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
+} // namespace
 
 PaperSize default_report_paper() {
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
@@ -31,14 +52,16 @@ void print_report(const ReportGrid& grid, QPrinter& printer) {
     const PaperSize default_paper = default_report_paper();
     prepare_report_printer(grid, printer, default_paper);
     const ReportLayout layout = paginate_report(grid, default_paper);
+    keep_page_buffers();
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
-    common::ActivePainterTarget target(painter);
+    ReportPrinterTarget target(painter);
     for (std::size_t page = 0; page < layout.pages.size(); ++page) {
         if (page > 0)
             printer.newPage();
         draw_report_page(target, grid, layout, static_cast<int>(page));
+        target.finish_page();
     }
 }
 

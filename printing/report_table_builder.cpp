@@ -37,9 +37,9 @@ public:
           rows_(printed_rows(source)), n_(static_cast<int>(rows_.size())) {}
 
     ReportBuild build() {
-        add_list_columns();
+        add_columns();
         write_list_cells();
-        add_formula_columns();
+        fill_formula_columns();
         add_totals_row();
         rule();
         colour();
@@ -60,9 +60,13 @@ private:
     int first_list_column() const { return request_.serial_column ? 2 : 1; }
     CellRange data_rows(int column, int count) const { return {kFirstDataRow, column, n_, count}; }
 
-    void add_list_columns() {
+    // The columns are all in place before the rows are added, so no column moves a cell.
+    void add_columns() {
         const int printed = static_cast<int>(request_.print_columns.size());
         grid().insert_columns(2, request_.serial_column ? printed : printed - 1);
+        const int formulas = static_cast<int>(request_.custom_columns.size());
+        grid().insert_columns(columns(), formulas);
+        grid().delete_columns(columns(), 1);
         grid().append_rows(has_totals() ? n_ + 1 : n_);
         if (request_.serial_column) {
             grid().set_column_width(1, kSerialColumnWidth);
@@ -91,11 +95,9 @@ private:
         }
     }
 
-    void add_formula_columns() {
-        const int listed = columns() - 1;
+    void fill_formula_columns() {
         const int k = static_cast<int>(request_.custom_columns.size());
-        grid().insert_columns(columns(), k);
-        grid().delete_columns(columns(), 1);
+        const int listed = columns() - k;
         for (int j = 1; j <= k; ++j) {
             const FormulaColumn& column = request_.custom_columns[j - 1];
             grid().set_text(kTitlesRow, listed + j, column.name);
@@ -107,17 +109,16 @@ private:
     // A cell whose formula fails stays empty; after an interruption the rest of the column
     // fails without being evaluated.
     void fill_formula_column(const std::string& formula, int listed, int column) {
+        CompiledFormula compiled(formula, grid(), listed, evaluator_);
         for (int row = kFirstDataRow; row <= last_data_row(); ++row) {
-            const std::optional<std::string> expression =
-                substitute_formula_columns(formula, grid(), listed, row);
-            if (!expression)
+            const std::optional<FormulaResult> result = compiled.evaluate(grid(), row);
+            if (!result)
                 continue;
-            const FormulaResult result = evaluator_.evaluate(*expression);
-            if (result.interrupted)
+            if (result->interrupted)
                 return;
-            if (result.number)
+            if (result->number)
                 grid().set_text(row, column,
-                                format_report_number(std::strtod(result.text.c_str(), nullptr),
+                                format_report_number(std::strtod(result->text.c_str(), nullptr),
                                                      request_.formula_decimals,
                                                      request_.formula_thousands));
         }

@@ -32,7 +32,7 @@ void RowListModel::append(std::span<const std::string_view> cells, bool checked)
     rows_.append(cells);
     checked_.push_back(checked);
     const int held = row_count() - shown_;
-    if (holds_ == 0 || held >= std::max(kFirstBatch, shown_ / 4))
+    if (holds_ == 0 || held >= std::max(kFirstBatch, shown_))
         show_held_rows();
 }
 
@@ -122,6 +122,11 @@ QVariant RowListModel::headerData(int section, Qt::Orientation orientation, int 
         section < titles_.size())
         return titles_[section];
     return {};
+}
+
+void RowListModel::reserve(int rows) {
+    rows_.reserve(rows);
+    checked_.reserve(static_cast<std::size_t>(std::max(rows, 0)));
 }
 
 } // namespace common

@@ -34,8 +34,9 @@ public:
     void remove(int row);
     void clear();
 
-    // While held, appended rows are shown when enough have gathered (a quarter of the shown
-    // rows, at least kFirstBatch) and the rest when the hold ends.
+    // While held, appended rows are shown when enough have gathered (as many as are shown,
+    // at least kFirstBatch) and the rest when the hold ends: each batch makes the views lay
+    // out every row again, so that all batches together cost two layouts of the whole list.
     void hold_appends();
     void release_appends();
 
@@ -47,6 +48,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static constexpr int kFirstBatch = 500;
+
+    // Room for this many rows in all, for a filling that knows its length.
+    void reserve(int rows);
 
 private:
     void show_held_rows();

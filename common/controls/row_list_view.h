@@ -60,6 +60,9 @@ public:
         RowListModel& model_;
     };
 
+    // Room for this many rows in all, for a filling that knows its length.
+    void reserve_rows(int rows) { model_->reserve(rows); }
+
 private:
     RowListModel* model_;
 };

@@ -173,7 +173,7 @@ TEST_F(RowList, HeldAppendsReachTheViewInGrowingBatches) {
             list_.append_row(Cells{"1", "EAN-8"});
     }
     EXPECT_EQ(list_.model()->rowCount(), 10000);
-    // Each batch is a quarter of the rows shown before it.
+    // Each batch is as long as the rows shown before it.
     EXPECT_LT(inserted, 16);
     inserted = 0;
     list_.append_row(Cells{"2", "EAN-8"}); // not held: at once

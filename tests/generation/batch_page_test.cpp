@@ -174,6 +174,20 @@ TEST_F(BatchPage, SecondGenerateDuringARunDoesNothing) {
     EXPECT_FALSE(window_->batch_state().generation_running);
 }
 
+// Not only the window's own posted events: a due timer, which only a full pass of the message
+// loop handles, fires during the run, too.
+TEST_F(BatchPage, DueTimerFiresDuringARun) {
+    bool fired_during_run = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&] { fired_during_run = window_->batch_state().generation_running; });
+    timer.start(0);
+    generate(symbols::kEan13, "690123456789", "50");
+    EXPECT_TRUE(fired_during_run);
+    EXPECT_EQ(rows().size(), 50u);
+}
+
 TEST_F(BatchPage, ClickedRowGoesIntoTheEditorAndIsDrawn) {
     generate(symbols::kEan8, "6901002", "3", c().decreasing_radio);
     c().pages->setCurrentIndex(1);

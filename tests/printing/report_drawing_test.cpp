@@ -1,12 +1,17 @@
 #include "printing/report_drawing.h"
+#include "printing/report_printer_target.h"
 #include "printing/report_printing.h"
 #include "printing/report_table_builder.h"
 
 #include "common/recording_target.h"
+#include "pdf_pages.h"
 #include "pdf_text.h"
 #include "report_fixtures.h"
 #include "support/scratch_folder.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -116,6 +121,107 @@ TEST(ReportDrawing, ScalesLengthsAndFontsToFitTheWidth) {
     const common::DrawCall right_rule = target.calls_of(common::DrawKind::kLine)[4];
     EXPECT_EQ(right_rule.x1, 1000 + 19000);
     EXPECT_EQ(target.texts_of("12")[0].state.font.size, 4); // 9.09 x 0.5 points
+}
+
+// The printer target joins the cell edges into long lines and writes texts without moving the
+// origin: the page it draws must have exactly the pixels of the plain painter target's.
+std::vector<ReportGrid> styled_grids() {
+    std::vector<ReportGrid> grids;
+    const ReportSource source = priced_list();
+    for (int style = 1; style <= 4; ++style) {
+        ReportRequest request = all_columns_of(source);
+        request.serial_column = true;
+        request.line_style = style;
+        request.totals_mode = TotalsMode::kStatistics;
+        request.footer_parts = {"2026-12-16"};
+        request.colours = {.scheme = 2, .title = 0xC0C0C0, .odd = 0xFFFFE0, .even = 0xE0FFFF};
+        FormulaEvaluator evaluator;
+        grids.push_back(build_report_table(source, request, evaluator, kA4Paper).grid);
+    }
+    // A merged row in the middle breaks the inner edge between the columns.
+    ReportGrid broken = small_page();
+    broken.append_rows(2);
+    broken.merge({5, 1, 1, 2});
+    broken.add_ruling({3, 1, 4, 2}, kRuleAll);
+    grids.push_back(broken);
+    return grids;
+}
+
+// Page 1 through the printer target (joined) or the plain painter target.
+void draw_first_page(QPainter& painter, const ReportGrid& grid, bool joined) {
+    const ReportLayout layout = paginate_report(grid, kA4Paper);
+    if (joined) {
+        ReportPrinterTarget target(painter);
+        draw_report_page(target, grid, layout, 0);
+        target.finish_page();
+    } else {
+        common::ActivePainterTarget target(painter);
+        draw_report_page(target, grid, layout, 0);
+    }
+}
+
+TEST(ReportPrinterTarget, DrawsThePixelsOfThePlainTarget) {
+    const std::vector<ReportGrid> grids = styled_grids();
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        auto draw = [&](bool joined) {
+            QImage page(827, 1169, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            draw_first_page(painter, grids[g], joined);
+            return page;
+        };
+        EXPECT_TRUE(draw(true) == draw(false)) << "grid " << g;
+    }
+}
+
+// On a PDF the printer target lays each text out once for its width and its drawing.
+void print_first_pages(const std::vector<ReportGrid>& grids, bool joined,
+                       const std::filesystem::path& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    prepare_report_printer(grids[0], printer, kA4Paper);
+    QPainter painter(&printer);
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        if (g > 0)
+            printer.newPage();
+        draw_first_page(painter, grids[g], joined);
+    }
+}
+
+TEST(ReportPrinterTarget, PrintsThePdfPixelsOfThePlainTarget) {
+    test_support::ScratchFolder scratch;
+    const std::vector<ReportGrid> grids = styled_grids();
+    print_first_pages(grids, true, scratch / "joined.pdf");
+    print_first_pages(grids, false, scratch / "plain.pdf");
+    const std::vector<QImage> joined = pdf_pages(scratch / "joined.pdf", 150);
+    const std::vector<QImage> plain = pdf_pages(scratch / "plain.pdf", 150);
+    ASSERT_EQ(joined.size(), grids.size());
+    ASSERT_EQ(plain.size(), grids.size());
+    for (std::size_t g = 0; g < grids.size(); ++g)
+        EXPECT_TRUE(joined[g] == plain[g]) << "grid " << g;
+}
+
+TEST(ReportPrinterTarget, MeasuresTextsOnAPdfAsThePlainTarget) {
+    test_support::ScratchFolder scratch;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((scratch / "measured.pdf").string()));
+    QPainter painter(&printer);
+    ReportPrinterTarget joined(painter);
+    common::ActivePainterTarget plain(painter);
+    for (common::DrawTarget* target :
+         {static_cast<common::DrawTarget*>(&joined), static_cast<common::DrawTarget*>(&plain)}) {
+        target->state().font.face = "宋体";
+        target->state().font.size = 9;
+    }
+    for (const char* text : {"6901234567892", "￥1,234.50", "Tolvane科技有限公司", "中",
+                             "trailing  ", "  leading", "a b", "fi ff", ""}) {
+        const common::TextExtent expected = plain.measure_text(text);
+        const common::TextExtent measured = joined.measure_text(text);
+        EXPECT_EQ(measured.width, expected.width) << text;
+        EXPECT_EQ(measured.height, expected.height) << text;
+    }
 }
 
 TEST(ReportPrinting, PrintsEveryPartOfTheReportToPdf) {

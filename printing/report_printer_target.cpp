@@ -1,0 +1,158 @@
+#include "printing/report_printer_target.h"
+
+#include <QPaintEngine>
+
+#include <cmath>
+#include <limits>
+
+namespace printing {
+
+void ReportPrinterTarget::fill_rect(int left, int top, int right, int bottom) {
+    draw_runs();
+    ActivePainterTarget::fill_rect(left, top, right, bottom);
+}
+
+void ReportPrinterTarget::rectangle(int left, int top, int right, int bottom) {
+    draw_runs();
+    ActivePainterTarget::rectangle(left, top, right, bottom);
+}
+
+void ReportPrinterTarget::ellipse(int left, int top, int right, int bottom) {
+    draw_runs();
+    ActivePainterTarget::ellipse(left, top, right, bottom);
+}
+
+void ReportPrinterTarget::round_rect(int left, int top, int right, int bottom, int corner_width,
+                                     int corner_height) {
+    draw_runs();
+    ActivePainterTarget::round_rect(left, top, right, bottom, corner_width, corner_height);
+}
+
+void ReportPrinterTarget::set_clip(const common::Clip& clip) {
+    draw_runs();
+    ActivePainterTarget::set_clip(clip);
+}
+
+void ReportPrinterTarget::clear_clip() {
+    draw_runs();
+    ActivePainterTarget::clear_clip();
+}
+
+// A line stops one pixel short of its end, and the next edge starts on that end: with the
+// pen's square caps the pieces close up, so one line from the first start to the last end
+// covers the same pixels. Lines of one solid pen cover each other in any order.
+void ReportPrinterTarget::line(int x1, int y1, int x2, int y2) {
+    const common::DrawState& s = state();
+    const Pen pen{s.pen_colour, s.pen_width};
+    const bool horizontal = y1 == y2 && x1 < x2;
+    const bool vertical = x1 == x2 && y1 < y2;
+    if (s.pen_style != common::PenStyle::kSolid || !(horizontal || vertical)) {
+        draw_runs();
+        ActivePainterTarget::line(x1, y1, x2, y2);
+        return;
+    }
+    if (pen != runs_pen_)
+        draw_runs();
+    runs_pen_ = pen;
+    const long long key = horizontal ? 2LL * y1 : 2LL * x1 + 1;
+    const auto [found, added] = runs_.try_emplace(key, Run{x1, y1, x2, y2});
+    if (added)
+        return;
+    Run& run = found->second;
+    if (horizontal ? run.x2 == x1 : run.y2 == y1) {
+        run.x2 = x2;
+        run.y2 = y2;
+        return;
+    }
+    ActivePainterTarget::line(run.x1, run.y1, run.x2, run.y2);
+    run = {x1, y1, x2, y2};
+}
+
+void ReportPrinterTarget::draw_runs() {
+    if (runs_.empty())
+        return;
+    // The held lines were drawn in the held pen, which later state changes must not alter.
+    common::DrawState& s = state();
+    const common::DrawState later = s;
+    s.pen_colour = runs_pen_.colour;
+    s.pen_width = runs_pen_.width;
+    s.pen_style = common::PenStyle::kSolid;
+    for (const auto& [key, run] : runs_)
+        ActivePainterTarget::line(run.x1, run.y1, run.x2, run.y2);
+    s = later;
+    runs_.clear();
+}
+
+void ReportPrinterTarget::finish_page() {
+    draw_runs();
+}
+
+bool ReportPrinterTarget::lays_out_once() {
+    const common::DrawState& s = state();
+    const QPaintEngine* engine = painter().paintEngine();
+    return s.font.escapement == 0 && s.text_background == common::kNoColour && engine != nullptr &&
+           engine->type() == QPaintEngine::Pdf;
+}
+
+QTextLayout& ReportPrinterTarget::layout_of(const std::string& text) {
+    constexpr std::size_t kMostTexts = 256;
+    QPainter& p = painter();
+    const QFont& font = current_qfont();
+    if (p.font() != font)
+        p.setFont(font);
+    // The painter's font is resolved for the device, which the layout must shape for.
+    if (layouts_font_ != p.font() || layouts_.size() == kMostTexts) {
+        layouts_.clear();
+        layouts_font_ = p.font();
+    }
+    std::unique_ptr<QTextLayout>& layout = layouts_[text];
+    if (layout)
+        return *layout;
+    layout = std::make_unique<QTextLayout>(QString::fromStdString(text), layouts_font_);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::numeric_limits<qreal>::max());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (line.leading() < 0)
+            height += std::ceil(line.leading());
+    }
+    layout->endLayout();
+    return *layout;
+}
+
+common::TextExtent ReportPrinterTarget::measure_text(const std::string& text) {
+    if (!lays_out_once())
+        return ActivePainterTarget::measure_text(text);
+    const QTextLayout& layout = layout_of(text);
+    const qreal advance = layout.lineCount() > 0 ? layout.lineAt(0).horizontalAdvance() : 0;
+    return {to_hundredths_x(advance), ActivePainterTarget::measure_text({}).height};
+}
+
+// Only the pen changes for a text; every other drawing sets its own pen.
+void ReportPrinterTarget::write_text(int x, int y, const std::string& text) {
+    draw_runs();
+    const common::DrawState& s = state();
+    if (s.font.escapement != 0 || s.text_background != common::kNoColour) {
+        ActivePainterTarget::write_text(x, y, text);
+        return;
+    }
+    QPainter& p = painter();
+    const QPointF at(to_pixels_x(x), to_pixels_y(y));
+    if (lays_out_once()) {
+        QTextLayout& layout = layout_of(text);
+        p.setPen(common::to_qcolor(s.text_colour));
+        layout.draw(&p, at);
+        return;
+    }
+    const QFont& font = current_qfont();
+    if (p.font() != font)
+        p.setFont(font);
+    p.setPen(common::to_qcolor(s.text_colour));
+    p.drawStaticText(at, laid_out_text(text));
+}
+
+} // namespace printing
