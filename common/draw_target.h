@@ -22,6 +22,8 @@ struct DrawState {
     Colour text_colour = kBlack;
     Colour text_background = kNoColour; // kNoColour: transparent
     Font font;
+
+    bool operator==(const DrawState&) const = default;
 };
 
 enum class ClipShape { kRectangle, kEllipse, kRoundRect };

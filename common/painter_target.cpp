@@ -35,8 +35,8 @@ QColor to_qcolor(Colour colour) {
 
 const PainterTarget::Dpi& PainterTarget::dpi() {
     if (!dpi_) {
-        const QPaintDevice* device = painter().device();
-        dpi_ = Dpi{device->logicalDpiX(), device->logicalDpiY()};
+        const QPaintDevice& drawn_on = device();
+        dpi_ = Dpi{drawn_on.logicalDpiX(), drawn_on.logicalDpiY()};
     }
     return *dpi_;
 }
@@ -69,7 +69,6 @@ QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
 PainterTarget::PreparedFont& PainterTarget::current_font() {
     constexpr std::size_t kMostFonts = 16;
     const Font& f = state().font;
-    const QPaintDevice* device = painter().device();
     const int dpi_x = dpi().x;
     const int dpi_y = dpi().y;
     for (PreparedFont& prepared : fonts_)
@@ -83,7 +82,7 @@ PainterTarget::PreparedFont& PainterTarget::current_font() {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
-    fonts_.push_back({f, dpi_x, dpi_y, font, QFontMetricsF(font, device), {}, {}});
+    fonts_.push_back({f, dpi_x, dpi_y, font, QFontMetricsF(font, &device()), {}, {}});
     return fonts_.back();
 }
 
@@ -211,30 +210,178 @@ void PainterTarget::clear_clip() {
     painter().setClipping(false);
 }
 
+void ImageTarget::end() {
+    painter_.reset();
+    clipped_ = false;
+    forget_device(); // the image may be replaced before the next command
+}
+
+QPainter& ImageTarget::painter() {
+    if (capturing_)
+        return *capturing_;
+    if (!painter_) {
+        forget_device();
+        painter_.emplace(&image_);
+    }
+    return *painter_;
+}
+
+bool ImageTarget::draws_pixels_itself() const {
+    return image_.format() == QImage::Format_RGB32 && !clipped_;
+}
+
+void ImageTarget::note_drawn(const QRect& pixels) {
+    constexpr std::size_t kMostRectangles = 1024;
+    if (drawn_unknown_ || pixels.isEmpty())
+        return;
+    if (drawn_.size() == kMostRectangles) {
+        drawn_unknown_ = true;
+        drawn_.clear();
+        return;
+    }
+    drawn_.push_back(pixels);
+}
+
+const std::vector<QRect>* ImageTarget::drawn_area() const {
+    return drawn_unknown_ ? nullptr : &drawn_;
+}
+
+void ImageTarget::forget_drawn_area() {
+    drawn_.clear();
+    drawn_unknown_ = false;
+}
+
 void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
-    QPainter& p = painter();
-    if (image_.format() != QImage::Format_RGB32 || p.hasClipping() || !p.transform().isIdentity()) {
+    const QRect r = pixels.intersected(image_.rect());
+    note_drawn(r);
+    if (!draws_pixels_itself()) {
         PainterTarget::fill_pixels(pixels, colour);
         return;
     }
     // Bars are most of what the symbol pictures hold: an opaque fill goes straight into the
     // pixels the painter draws on, without the painter's per-call work.
-    const QRect r = pixels.intersected(image_.rect());
     if (r.isEmpty())
         return;
     const QRgb rgb = colour.rgb();
     const qsizetype row_bytes = image_.bytesPerLine();
-    uchar* row = image_.bits() + r.top() * row_bytes;
-    for (int y = r.top(); y <= r.bottom(); ++y, row += row_bytes)
-        std::fill_n(reinterpret_cast<QRgb*>(row) + r.left(), r.width(), rgb);
+    const int left = r.left(), width = r.width(), rows = r.height();
+    uchar* const first_row = image_.bits() + r.top() * row_bytes;
+    constexpr int kNarrow = 8;
+    if (width > kNarrow) {
+        uchar* row = first_row;
+        for (int y = 0; y < rows; ++y, row += row_bytes)
+            std::fill_n(reinterpret_cast<QRgb*>(row) + left, width, rgb);
+        return;
+    }
+    // A bar a few pixels wide is filled column by column, without a fill call per row.
+    for (int x = left; x < left + width; ++x) {
+        uchar* pixel = first_row + x * sizeof(QRgb);
+        for (int y = 0; y < rows; ++y, pixel += row_bytes)
+            *reinterpret_cast<QRgb*>(pixel) = rgb;
+    }
 }
 
-QPainter& ImageTarget::painter() {
-    if (!painter_) {
-        forget_device(); // the image may have been replaced since
-        painter_.emplace(&image_);
+void ImageTarget::draw_remembered(DrawingKey key, const std::function<QRect()>& area,
+                                  PixelSprite::Drawing drawing, const std::function<void()>& draw) {
+    if (!draws_pixels_itself()) {
+        draw();
+        drawn_unknown_ = true;
+        return;
     }
-    return *painter_;
+    key.state = state();
+    key.image_size = image_.size();
+    key.dots_per_metre_x = image_.dotsPerMeterX();
+    key.dots_per_metre_y = image_.dotsPerMeterY();
+    const PixelSprite* sprite = memo_.sprite(key, image_, area, drawing, [&](QImage& scratch) {
+        QPainter on_scratch(&scratch);
+        capturing_ = &on_scratch;
+        draw();
+        capturing_ = nullptr;
+    });
+    if (sprite && sprite->put_on(image_)) {
+        note_drawn(sprite->touched());
+        return;
+    }
+    draw();
+    if (sprite)
+        note_drawn(sprite->touched());
+    else
+        drawn_unknown_ = true;
+}
+
+// The device pixels of the shape's rectangle with room for the widest pen around them.
+QRect ImageTarget::shape_area(int left, int top, int right, int bottom) {
+    const int margin = static_cast<int>(std::ceil(to_pixels_x(state().pen_width))) + 3;
+    const double x1 = to_pixels_x(left), x2 = to_pixels_x(right);
+    const double y1 = to_pixels_y(top), y2 = to_pixels_y(bottom);
+    return QRect(QPoint(static_cast<int>(std::floor(std::min(x1, x2))) - margin,
+                        static_cast<int>(std::floor(std::min(y1, y2))) - margin),
+                 QPoint(static_cast<int>(std::ceil(std::max(x1, x2))) + margin,
+                        static_cast<int>(std::ceil(std::max(y1, y2))) + margin));
+}
+
+void ImageTarget::rectangle(int left, int top, int right, int bottom) {
+    draw_remembered(
+        {.command = DrawingKey::Command::kRectangle, .numbers = {left, top, right, bottom}},
+        [&] { return shape_area(left, top, right, bottom); }, PixelSprite::Drawing::kOpaque,
+        [&] { PainterTarget::rectangle(left, top, right, bottom); });
+}
+
+void ImageTarget::ellipse(int left, int top, int right, int bottom) {
+    draw_remembered(
+        {.command = DrawingKey::Command::kEllipse, .numbers = {left, top, right, bottom}},
+        [&] { return shape_area(left, top, right, bottom); }, PixelSprite::Drawing::kOpaque,
+        [&] { PainterTarget::ellipse(left, top, right, bottom); });
+}
+
+void ImageTarget::round_rect(int left, int top, int right, int bottom, int corner_width,
+                             int corner_height) {
+    draw_remembered(
+        {.command = DrawingKey::Command::kRoundRect,
+         .numbers = {left, top, right, bottom, corner_width, corner_height}},
+        [&] { return shape_area(left, top, right, bottom); }, PixelSprite::Drawing::kOpaque,
+        [&] { PainterTarget::round_rect(left, top, right, bottom, corner_width, corner_height); });
+}
+
+void ImageTarget::line(int x1, int y1, int x2, int y2) {
+    draw_remembered(
+        {.command = DrawingKey::Command::kLine, .numbers = {x1, y1, x2, y2}},
+        [&] { return shape_area(x1, y1, x2, y2); }, PixelSprite::Drawing::kOpaque,
+        [&] { PainterTarget::line(x1, y1, x2, y2); });
+}
+
+// Anti-aliased glyphs blend with what lies below, so a text's sprite is put down only on the pixels
+// it was captured on.
+// A turned text is always drawn through the painter.
+void ImageTarget::write_text(int x, int y, const std::string& text) {
+    const auto draw = [&] { PainterTarget::write_text(x, y, text); };
+    if (state().font.escapement != 0) {
+        draw();
+        drawn_unknown_ = true;
+        return;
+    }
+    // The text's box with a text height all round: glyphs stay well inside it.
+    const auto area = [&] {
+        const TextExtent extent = measure_text(text);
+        const double width = to_pixels_x(extent.width);
+        const double height = to_pixels_y(extent.height);
+        const double margin = std::max(4.0, height);
+        return QRectF(to_pixels_x(x) - margin, to_pixels_y(y) - margin, width + 2 * margin,
+                      height + 2 * margin)
+            .toAlignedRect();
+    };
+    draw_remembered({.command = DrawingKey::Command::kText, .numbers = {x, y}, .text = text}, area,
+                    PixelSprite::Drawing::kBlended, draw);
+}
+
+void ImageTarget::set_clip(const Clip& clip) {
+    clipped_ = true;
+    PainterTarget::set_clip(clip);
+}
+
+void ImageTarget::clear_clip() {
+    clipped_ = false;
+    PainterTarget::clear_clip();
 }
 
 } // namespace common

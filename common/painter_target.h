@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/draw_target.h"
+#include "common/drawing_memo.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
 
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +48,8 @@ public:
 
 protected:
     virtual QPainter& painter() = 0;
+    // What the painter draws on.
+    virtual const QPaintDevice& device() { return *painter().device(); }
     // Fills device pixels with an opaque colour.
     virtual void fill_pixels(const QRect& pixels, const QColor& colour);
     // The device's resolution is read again the next time it is needed (a new device).
@@ -99,21 +103,50 @@ private:
     QPainter& painter_;
 };
 
-// Draws on an image; the painter opens on the first command and closes with end().
+// Draws on an image; the painter opens on the first command that needs it and closes with
+// end(). On a 32-bit RGB image without a clip, fills go straight into the pixels and the
+// shapes and texts drawn again are put down from what they drew the first times.
 class ImageTarget : public PainterTarget {
 public:
     explicit ImageTarget(QImage& image) : image_(image) {}
     ~ImageTarget() override { end(); }
     // Finishes pending drawing so the image can be read, resized or copied.
-    void end() { painter_.reset(); }
+    void end();
+
+    void rectangle(int left, int top, int right, int bottom) override;
+    void ellipse(int left, int top, int right, int bottom) override;
+    void round_rect(int left, int top, int right, int bottom, int corner_width,
+                    int corner_height) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    void write_text(int x, int y, const std::string& text) override;
+    void set_clip(const Clip& clip) override;
+    void clear_clip() override;
+
+    // The pixels drawn on since forget_drawn_area(), as rectangles; null when a command drew
+    // where it could not be told.
+    const std::vector<QRect>* drawn_area() const;
+    void forget_drawn_area();
 
 protected:
     QPainter& painter() override;
+    const QPaintDevice& device() override { return image_; }
     void fill_pixels(const QRect& pixels, const QColor& colour) override;
 
 private:
+    bool draws_pixels_itself() const;
+    // Draws a shape or a text through the painter, or from its sprite once it has one.
+    void draw_remembered(DrawingKey key, const std::function<QRect()>& area,
+                         PixelSprite::Drawing drawing, const std::function<void()>& draw);
+    QRect shape_area(int left, int top, int right, int bottom);
+    void note_drawn(const QRect& pixels);
+
     QImage& image_;
     std::optional<QPainter> painter_;
+    QPainter* capturing_ = nullptr; // the scratch painter while a sprite is captured
+    bool clipped_ = false;
+    std::vector<QRect> drawn_;
+    bool drawn_unknown_ = false;
+    DrawingMemo memo_;
 };
 
 QColor to_qcolor(Colour colour);

@@ -101,7 +101,7 @@ void MainWindow::keep_framed_picture() {
         symbols::truncated(preview_.g_frame_right), symbols::truncated(preview_.g_frame_bottom));
     c_.picture_canvas->set_picture_size(frame.size());
     c_.picture_canvas->copy_from(drawing, frame);
-    preview_.g_preview_picture = symbols::bmp_file_bytes(c_.picture_canvas->picture());
+    symbols::write_bmp_file_bytes(c_.picture_canvas->picture(), preview_.g_preview_picture);
 }
 
 } // namespace generation

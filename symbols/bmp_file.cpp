@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#define ZORVIK_SSSE3
+#endif
+
 namespace symbols {
 namespace {
 
@@ -20,28 +25,46 @@ void put32(char*& out, std::uint32_t value) {
 }
 
 // A 32-bit pixel lies in memory as blue, green, red and a fourth byte; the file keeps the first
-// three. Four pixels at a time become three words.
-void pack_row(const uchar* from, uchar* to, int width) {
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    int x = 0;
-    for (; x + 4 <= width; x += 4, from += 16, to += 12) {
-        std::uint32_t p[4];
-        std::memcpy(p, from, sizeof p);
-        const std::uint32_t packed[3] = {(p[0] & 0xFFFFFF) | (p[1] << 24),
-                                         ((p[1] >> 8) & 0xFFFF) | (p[2] << 16),
-                                         ((p[2] >> 16) & 0xFF) | (p[3] << 8)};
-        std::memcpy(to, packed, sizeof packed);
-    }
-    for (; x < width; ++x, from += 4, to += 3) {
+// three.
+void pack_pixels(const uchar* from, uchar* to, int count) {
+    for (int x = 0; x < count; ++x, from += 4, to += 3) {
         to[0] = from[0];
         to[1] = from[1];
         to[2] = from[2];
     }
 }
 
+#ifdef ZORVIK_SSSE3
+// Four pixels at a time become twelve bytes: one byte shuffle drops the fourth byte of each.
+// The four bytes stored past them are written over by the next pixels, so the wide steps stop
+// while two pixels of the row remain.
+constexpr int kWideStepStop = 6;
+
+__attribute__((target("ssse3"))) void pack_row_ssse3(const uchar* from, uchar* to, int width) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + kWideStepStop <= width; x += 4, from += 16, to += 12)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(to),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), order));
+    pack_pixels(from, to, width - x);
+}
+#endif
+
+using PackRow = void (*)(const uchar* from, uchar* to, int width);
+
+// The fastest way the processor has.
+PackRow row_packer() {
+#ifdef ZORVIK_SSSE3
+    if (__builtin_cpu_supports("ssse3"))
+        return pack_row_ssse3;
+#endif
+    return pack_pixels;
+}
+
 } // namespace
 
-std::string bmp_file_bytes(const QImage& image) {
+void write_bmp_file_bytes(const QImage& image, std::string& bytes) {
     const QImage rgb = image.format() == QImage::Format_RGB32
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);
@@ -51,7 +74,7 @@ std::string bmp_file_bytes(const QImage& image) {
     const std::uint32_t pixel_bytes = static_cast<std::uint32_t>(row_size) * height;
     const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
 
-    std::string bytes(offset + pixel_bytes, '\0');
+    bytes.resize(offset + pixel_bytes);
     char* out = bytes.data();
     *out++ = 'B';
     *out++ = 'M';
@@ -70,11 +93,17 @@ std::string bmp_file_bytes(const QImage& image) {
     put32(out, 0); // colours used
     put32(out, 0); // important colours
 
-    for (int y = 0; y < height; ++y)
-        pack_row(rgb.constScanLine(y),
-                 reinterpret_cast<uchar*>(bytes.data()) + offset +
-                     static_cast<std::size_t>(height - 1 - y) * row_size,
-                 width);
+    static const PackRow pack_row = row_packer();
+    uchar* row = reinterpret_cast<uchar*>(bytes.data()) + offset;
+    for (int y = height - 1; y >= 0; --y, row += row_size) {
+        pack_row(rgb.constScanLine(y), row, width);
+        std::memset(row + width * 3, 0, static_cast<std::size_t>(row_size - width * 3));
+    }
+}
+
+std::string bmp_file_bytes(const QImage& image) {
+    std::string bytes;
+    write_bmp_file_bytes(image, bytes);
     return bytes;
 }
 

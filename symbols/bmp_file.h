@@ -11,5 +11,8 @@ namespace symbols {
 
 // The bytes of a BMP file of the image, with its resolution.
 std::string bmp_file_bytes(const QImage& image);
+// The same bytes put into `bytes` in place of what it held, in its storage when that is large
+// enough: a picture composed again and again keeps one buffer.
+void write_bmp_file_bytes(const QImage& image, std::string& bytes);
 
 } // namespace symbols

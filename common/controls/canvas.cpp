@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace common {
@@ -32,10 +33,14 @@ Canvas::Canvas(QWidget* parent)
     make_picture(QSize(1, 1));
 }
 
-QImage Canvas::white_picture(QSize pixels) const {
-    QImage picture(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+void Canvas::give_resolution(QImage& picture) const {
     picture.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x_ * kInchesPerMetre)));
     picture.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y_ * kInchesPerMetre)));
+}
+
+QImage Canvas::white_picture(QSize pixels) const {
+    QImage picture(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    give_resolution(picture);
     picture.fill(Qt::white);
     return picture;
 }
@@ -43,6 +48,8 @@ QImage Canvas::white_picture(QSize pixels) const {
 void Canvas::make_picture(QSize pixels) {
     target_.end();
     image_ = white_picture(pixels);
+    target_.forget_drawn_area();
+    copied_in_ = false;
 }
 
 QSize Canvas::client_pixels() const {
@@ -53,16 +60,43 @@ QSize Canvas::client_pixels() const {
 void Canvas::blank_picture(QSize pixels) {
     target_.end();
     pixels = pixels.expandedTo(QSize(1, 1));
-    if (image_.size() == pixels && image_.isDetached()) {
-        image_.fill(Qt::white);
+    if (image_.size() == pixels && image_.isDetached() && !copied_in_) {
+        whiten_drawn_area();
     } else {
-        // A picture shared with another canvas is let go rather than copied to be painted over;
-        // a kept white picture of the size takes its place.
+        // A picture shared with another canvas, or copied in to be replaced again, is let go
+        // rather than painted over; a kept white picture of the size takes its place.
         if (blank_.size() != pixels)
             blank_ = white_picture(pixels);
         image_ = blank_;
     }
+    target_.forget_drawn_area();
+    copied_in_ = false;
     update();
+}
+
+// Only what was drawn since the picture was white is made white again, when that is known.
+void Canvas::whiten_drawn_area() {
+    const std::vector<QRect>* drawn = target_.drawn_area();
+    if (!drawn) {
+        image_.fill(Qt::white);
+        return;
+    }
+    QRect bounds;
+    qint64 area = 0;
+    for (const QRect& r : *drawn) {
+        bounds |= r;
+        area += static_cast<qint64>(r.width()) * r.height();
+    }
+    const bool scattered = 2 * area < static_cast<qint64>(bounds.width()) * bounds.height();
+    const auto whiten = [this](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.left(), r.width(),
+                        QRgb(0xFFFFFFFF));
+    };
+    if (scattered)
+        std::for_each(drawn->begin(), drawn->end(), whiten);
+    else if (!bounds.isEmpty())
+        whiten(bounds);
 }
 
 // A hidden widget gets no resize events, so the picture follows the widget's size here.
@@ -86,10 +120,15 @@ void Canvas::copy_from(const QImage& source, const QRect& source_pixels) {
     if (source_pixels == source.rect() && source.size() == image_.size() &&
         source.format() == image_.format()) {
         image_ = source; // shared until one of the two is drawn on again
+    } else if (source.rect().contains(source_pixels) && source_pixels.size() == image_.size() &&
+               source.format() == image_.format()) {
+        image_ = source.copy(source_pixels);
+        give_resolution(image_);
     } else {
         QPainter p(&image_);
         p.drawImage(QPoint(0, 0), source, source_pixels);
     }
+    copied_in_ = true;
     update();
 }
 

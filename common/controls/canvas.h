@@ -46,15 +46,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void give_resolution(QImage& picture) const;
     QImage white_picture(QSize pixels) const;
     void make_picture(QSize pixels);
     void blank_picture(QSize pixels);
+    void whiten_drawn_area();
 
     double pixel_ratio_;
     double dpi_x_;
     double dpi_y_;
     QImage image_;
-    QImage blank_; // a white picture, shared by image_ while nothing is drawn
+    QImage blank_;           // a white picture, shared by image_ while nothing is drawn
+    bool copied_in_ = false; // image_ holds a copy of another picture, not drawing on white
     ImageTarget target_;
 };
 

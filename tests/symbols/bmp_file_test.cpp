@@ -44,5 +44,25 @@ TEST(BmpFile, EveryWidthReadsBackPixelForPixel) {
     }
 }
 
+// A buffer that held another picture's file, longer or shorter, keeps none of its bytes.
+TEST(BmpFile, WrittenOverAnotherFileTheBytesAreThoseOfTheImageAlone) {
+    QImage wide(23, 9, QImage::Format_RGB32);
+    wide.fill(qRgb(0xFE, 0xFD, 0xFC));
+    QImage narrow(2, 3, QImage::Format_RGB32);
+    narrow.fill(qRgb(0x01, 0x02, 0x03));
+    narrow.setPixel(1, 2, qRgb(0x04, 0x05, 0x06));
+    for (const QImage* before : {&wide, &narrow}) {
+        std::string bytes = bmp_file_bytes(*before);
+        for (const QImage* image : {&narrow, &wide}) {
+            write_bmp_file_bytes(*image, bytes);
+            EXPECT_EQ(bytes, bmp_file_bytes(*image));
+        }
+    }
+    std::string bytes = bmp_file_bytes(wide);
+    write_bmp_file_bytes(narrow, bytes);
+    // 2 pixels, 6 bytes, and 2 bytes of padding that are zero though the buffer held 0xFC..
+    EXPECT_EQ(bytes.substr(54, 8), std::string("\x03\x02\x01\x06\x05\x04\0\0", 8));
+}
+
 } // namespace
 } // namespace symbols

@@ -1,0 +1,64 @@
+#include "common/drawing_memo.h"
+
+#include <functional>
+
+namespace common {
+namespace {
+
+void combine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+}
+
+} // namespace
+
+std::size_t DrawingKeyHash::operator()(const DrawingKey& key) const {
+    std::size_t seed = static_cast<std::size_t>(key.command);
+    for (int number : key.numbers)
+        combine(seed, static_cast<std::size_t>(number));
+    combine(seed, std::hash<std::string>()(key.text));
+    const DrawState& s = key.state;
+    for (std::uint32_t value : {s.brush_colour, s.pen_colour, s.text_colour, s.text_background})
+        combine(seed, value);
+    combine(seed, static_cast<std::size_t>(s.pen_width));
+    combine(seed, std::hash<std::string>()(s.font.face));
+    combine(seed, static_cast<std::size_t>(s.font.size));
+    combine(seed, static_cast<std::size_t>(key.image_size.width()));
+    combine(seed, static_cast<std::size_t>(key.image_size.height()));
+    return seed;
+}
+
+const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& image,
+                                       const std::function<QRect()>& area,
+                                       PixelSprite::Drawing drawing,
+                                       const std::function<void(QImage& scratch)>& draw) {
+    constexpr std::size_t kMostCommands = 4096;
+    const auto found = commands_.find(key);
+    if (found == commands_.end()) {
+        if (commands_.size() == kMostCommands)
+            commands_.clear();
+        commands_.emplace(key, Seen{});
+        return nullptr;
+    }
+    Seen& seen = found->second;
+    if (!seen.again) {
+        seen.again = true;
+        QImage& scratch = scratch_like(image);
+        seen.sprite = PixelSprite::capture(scratch, area(), drawing, image, [&] { draw(scratch); });
+    }
+    return seen.sprite ? &*seen.sprite : nullptr;
+}
+
+QImage& DrawingMemo::scratch_like(const QImage& image) {
+    if (scratch_.size() != image.size() || scratch_.format() != image.format() ||
+        scratch_.dotsPerMeterX() != image.dotsPerMeterX() ||
+        scratch_.dotsPerMeterY() != image.dotsPerMeterY() ||
+        scratch_.devicePixelRatio() != image.devicePixelRatio()) {
+        scratch_ = QImage(image.size(), image.format());
+        scratch_.setDevicePixelRatio(image.devicePixelRatio());
+        scratch_.setDotsPerMeterX(image.dotsPerMeterX());
+        scratch_.setDotsPerMeterY(image.dotsPerMeterY());
+    }
+    return scratch_;
+}
+
+} // namespace common

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/draw_target.h"
+#include "common/pixel_sprite.h"
+
+#include <QImage>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+// The drawing commands an image target has seen, and for those seen again what they did to
+// the pixels. Symbol pictures draw the same frame, marks and digits at the same places again
+// and again; their pixels are copied instead of being drawn through the painter once more.
+
+namespace common {
+
+// One drawing command with everything its pixels depend on.
+struct DrawingKey {
+    enum class Command { kRectangle, kEllipse, kRoundRect, kLine, kText };
+    Command command;
+    std::array<int, 6> numbers{};
+    std::string text{};
+    DrawState state{};
+    QSize image_size{};
+    int dots_per_metre_x = 0;
+    int dots_per_metre_y = 0;
+
+    bool operator==(const DrawingKey&) const = default;
+};
+
+struct DrawingKeyHash {
+    std::size_t operator()(const DrawingKey& key) const;
+};
+
+class DrawingMemo {
+public:
+    // The command's sprite, or null when it has none yet. The first time a command is seen it
+    // is only noted (most commands of a printed page come once); the second time its sprite
+    // is captured with `draw` on a scratch image of the image's size, format and resolution,
+    // within the pixels `area` gives. Commands whose drawing does not stay inside the area keep
+    // no sprite.
+    const PixelSprite* sprite(const DrawingKey& key, const QImage& image,
+                              const std::function<QRect()>& area, PixelSprite::Drawing drawing,
+                              const std::function<void(QImage& scratch)>& draw);
+
+private:
+    QImage& scratch_like(const QImage& image);
+
+    struct Seen {
+        bool again = false;
+        std::optional<PixelSprite> sprite; // once seen again, when it could be kept
+    };
+    std::unordered_map<DrawingKey, Seen, DrawingKeyHash> commands_;
+    QImage scratch_;
+};
+
+} // namespace common
