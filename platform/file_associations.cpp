@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/desktop_entry.h"
 #include "platform/folders.h"
+#include "platform/xml_text.h"
 
 #include <QStandardPaths>
 
@@ -17,29 +18,6 @@ namespace {
 std::filesystem::path data_home() {
     return std::filesystem::path(
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString());
-}
-
-std::string xml_escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool write_text_file(const std::filesystem::path& file, const std::string& text) {

@@ -1,45 +1,11 @@
 #include "platform/automation/xml_persistence.h"
 
+#include "platform/xml_text.h"
+
 #include <cstdio>
 
 namespace automation {
 namespace {
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "&#x0A;";
-            break;
-        case '\r':
-            out += "&#x0D;";
-            break;
-        case '\t':
-            out += "&#x09;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 const char* data_type(int field_type) {
     switch (field_type) {
@@ -98,7 +64,7 @@ std::string rowset_xml(const std::vector<Column>& columns,
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
         xml += "\t\t<s:AttributeType name='c" + std::to_string(i) + "' rs:name='" +
-               escaped(c.name) + "' rs:number='" + std::to_string(i + 1) +
+               platform::xml_escaped(c.name) + "' rs:number='" + std::to_string(i + 1) +
                "' rs:nullable='true' rs:write='true'>\n";
         const char* type = data_type(c.type);
         xml += type != nullptr
@@ -114,7 +80,7 @@ std::string rowset_xml(const std::vector<Column>& columns,
             const Variant& v = (*row)[i];
             if (v.is_null() || v.is_empty())
                 continue;
-            xml += " c" + std::to_string(i) + "='" + escaped(value_text(v)) + "'";
+            xml += " c" + std::to_string(i) + "='" + platform::xml_escaped(value_text(v)) + "'";
         }
         xml += "/>\n";
     }
