@@ -86,7 +86,6 @@ void DatabaseWindow::on_database_window_created() {
     engine.close_all();
     const auto folder = platform::program_folder();
     context_.state.g_index_files = {barcode_index_file(folder)};
-    engine.set_page_cache_mib(context_.settings.page_cache_mib);
     if (!engine.open(barcode_database_file(folder), kBarcodeAlias,
                      context_.settings.database_password, context_.state.g_index_files)) {
         platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",

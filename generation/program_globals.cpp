@@ -14,7 +14,10 @@ std::unique_ptr<ProgramGlobals>& instance() {
 
 void init_globals() {
     instance() = std::make_unique<ProgramGlobals>();
-    instance()->g_database.settings = database::load_database_settings(platform::program_folder());
+    database::DatabaseContext& context = instance()->g_database;
+    context.settings = database::load_database_settings(platform::program_folder());
+    // Every opening of the barcode database sizes its page cache from the setting.
+    context.engine.set_page_cache_mib(context.settings.page_cache_mib);
     printing::reset_print_records();
 }
 
