@@ -69,7 +69,7 @@ std::optional<PixelSprite> PixelSprite::capture(QImage& scratch, const QRect& ar
         fill_area(scratch, inside, kUndrawn);
         draw();
         const auto keep_run = [&sprite](int x, int y, int length, const QRgb* pixels) {
-            sprite.runs_.push_back({x, y, length, static_cast<int>(sprite.colours_.size())});
+            sprite.runs_.push_back({x, y, length});
             sprite.colours_.insert(sprite.colours_.end(), pixels, pixels + length);
         };
         const Changes set = find_changes(scratch, inside, kUndrawn, keep_run);
@@ -117,8 +117,17 @@ bool PixelSprite::put_on(QImage& image) const {
     const qsizetype row_bytes = image.bytesPerLine();
     const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * row_bytes); };
     if (drawing_ == Drawing::kOpaque) {
-        for (const Run& run : runs_)
-            std::copy_n(colours_.data() + run.first_colour, run.length, row(run.y) + run.x);
+        const QRgb* colour = colours_.data();
+        for (const Run& run : runs_) {
+            QRgb* to = row(run.y) + run.x;
+            // Dotted lines are mostly single pixels, for which a copy call costs more than the
+            // pixel.
+            if (run.length == 1)
+                *to = *colour;
+            else
+                std::copy_n(colour, run.length, to);
+            colour += run.length;
+        }
         return true;
     }
     const QRect& t = touched_;

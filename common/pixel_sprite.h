@@ -38,14 +38,13 @@ private:
         int x;
         int y;
         int length;
-        int first_colour; // index into colours_
     };
 
     void capture_blended(QImage& scratch, const QImage& target, const std::function<void()>& draw);
 
     Drawing drawing_ = Drawing::kOpaque;
     QRect touched_;
-    // Opaque: the runs of pixels set, with their colours.
+    // Opaque: the runs of pixels set, with their colours in the order of the runs.
     std::vector<Run> runs_;
     std::vector<QRgb> colours_;
     // Blended: the touched pixels before and after, row by row.
