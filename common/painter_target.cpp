@@ -306,15 +306,13 @@ void ImageTarget::draw_remembered(DrawingKey key, const std::function<QRect()>& 
         draw();
         capturing_ = nullptr;
     });
-    if (sprite && sprite->put_on(image_)) {
+    if (sprite) {
+        sprite->put_on(image_);
         note_drawn(sprite->touched());
         return;
     }
     draw();
-    if (sprite)
-        note_drawn(sprite->touched());
-    else
-        drawn_unknown_ = true;
+    drawn_unknown_ = true;
 }
 
 // The device pixels of the shape's rectangle with room for the widest pen around them.

@@ -112,7 +112,19 @@ void PixelSprite::capture_blended(QImage& scratch, const QImage& target,
     }
 }
 
-bool PixelSprite::put_on(QImage& image) const {
+bool PixelSprite::fits(const QImage& image) const {
+    if (drawing_ == Drawing::kOpaque)
+        return true;
+    const QRect& t = touched_;
+    const std::size_t width = static_cast<std::size_t>(t.width());
+    for (int y = t.top(), i = 0; y <= t.bottom(); ++y, ++i)
+        if (!std::equal(below_.data() + i * width, below_.data() + (i + 1) * width,
+                        row_of(image, y) + t.left()))
+            return false;
+    return true;
+}
+
+void PixelSprite::put_on(QImage& image) const {
     uchar* const bits = image.bits();
     const qsizetype row_bytes = image.bytesPerLine();
     const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * row_bytes); };
@@ -128,17 +140,12 @@ bool PixelSprite::put_on(QImage& image) const {
                 std::copy_n(colour, run.length, to);
             colour += run.length;
         }
-        return true;
+        return;
     }
     const QRect& t = touched_;
     const std::size_t width = static_cast<std::size_t>(t.width());
     for (int y = t.top(), i = 0; y <= t.bottom(); ++y, ++i)
-        if (!std::equal(below_.data() + i * width, below_.data() + (i + 1) * width,
-                        row(y) + t.left()))
-            return false;
-    for (int y = t.top(), i = 0; y <= t.bottom(); ++y, ++i)
         std::copy_n(after_.data() + i * width, width, row(y) + t.left());
-    return true;
 }
 
 } // namespace common
