@@ -2,7 +2,6 @@
 
 #include "database/barcode_database.h"
 #include "database/record_file.h"
-#include "database/sqlite_handle.h"
 
 #include <algorithm>
 #include <system_error>
@@ -11,34 +10,6 @@ namespace database {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_engine_object(const std::string& type, const std::string& name, const std::string& table,
-                      const std::string& sql) {
-    if (type == "table")
-        return name == "fields" || name == "records";
-    // The engine's only indexes: "index_f<n>" on the column "f<n>" of the records.
-    const std::string prefix = "index_";
-    if (type != "index" || table != "records" || name.rfind(prefix, 0) != 0)
-        return false;
-    const std::string column = name.substr(prefix.size());
-    return sql == "CREATE INDEX " + name + " ON records (" + column + ")";
-}
-
-// A foreign file could carry triggers or views that would run SQL on the next change.
-bool holds_only_engine_objects(const fs::path& file, const std::string& password) {
-    Connection db = open_connection(file, false, password);
-    if (!db)
-        return false;
-    Statement schema(db.get(), "SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_master");
-    if (!schema.valid())
-        return false;
-    int rc;
-    while ((rc = schema.step()) == SQLITE_ROW)
-        if (!is_engine_object(schema.column_text(0), schema.column_text(1), schema.column_text(2),
-                              schema.column_text(3)))
-            return false;
-    return rc == SQLITE_DONE;
-}
 
 bool same_fields(const FieldList& a, const FieldList& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -57,14 +28,14 @@ bool opens_with(const fs::path& file, const std::string& password) {
     return RecordFile::open(file, password, {}) != nullptr;
 }
 
+// Opening runs the engine's own checks, which also refuse a file carrying triggers or views
+// that would run SQL on the next change.
 bool staged_file_opens(const fs::path& staging, const fs::path& file, const fs::path& live_index,
                        const DatabaseSettings& settings) {
     const fs::path relative = file.lexically_relative(staging);
     // The administrator file, also one that an interrupted creation left in its own folder.
     const bool admin = file.filename() == "admin.edb";
     const std::string& password = admin ? settings.admin_file_password : settings.database_password;
-    if (!holds_only_engine_objects(file, password))
-        return false;
     if (relative == "data.edb") {
         const fs::path staged_index = staging / barcode_index_file({}).lexically_relative("data");
         std::error_code error;
