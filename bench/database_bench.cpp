@@ -294,7 +294,7 @@ BENCHMARK(BM_RestoreAndReopen)->Iterations(3)->Unit(benchmark::kMillisecond);
 void query_code(QueryWindow& window, const std::string& code) {
     QWidget* box = window.controls().number_edit;
     for (char digit : code + "\r") {
-        const int key = digit == '\r' ? Qt::Key_Return : digit;
+        const int key = digit == '\r' ? static_cast<int>(Qt::Key_Return) : digit;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar::fromLatin1(digit)));
         QApplication::sendEvent(box, &press);
     }
