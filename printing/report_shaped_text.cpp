@@ -27,7 +27,9 @@ void lay_out_lines(QTextLayout& layout) {
 }
 
 QList<QGlyphRun> runs_in_order(const QTextLayout& layout) {
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QList<QGlyphRun> runs;
+    for (int line = 0; line < layout.lineCount(); ++line)
+        runs += layout.lineAt(line).glyphRuns();
     if (runs.size() < 2)
         return runs;
     struct Placed {

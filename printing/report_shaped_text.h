@@ -54,7 +54,7 @@ bool shaped_ahead(const common::DrawState& state);
 void lay_out_lines(QTextLayout& layout);
 
 // The glyphs of a laid out text from left to right, in one run for each stretch of one face,
-// as a painter puts them down; the layout gives one run per face in no fixed order.
+// as a painter puts them down. The lines give them so; the layout would merge them by face.
 QList<QGlyphRun> runs_in_order(const QTextLayout& layout);
 
 } // namespace printing
