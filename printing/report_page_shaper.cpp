@@ -14,7 +14,7 @@
 namespace printing {
 namespace {
 
-constexpr std::size_t kPagesAhead = 2;
+constexpr std::size_t kPagesAhead = 2; // laid out and waiting, for each thread
 
 // Stands for the printer where fonts are resolved: only its resolution counts.
 class ResolutionDevice : public QPaintDevice {
@@ -45,7 +45,9 @@ private:
 // painter resolves, and keeps the results in order on the page being filled.
 class ShapingTarget : public common::DrawTarget {
 public:
-    ShapingTarget(int dpi_x, int dpi_y) : device_(dpi_x, dpi_y) {}
+    // Faces are numbered first_face, first_face + face_step, and so on.
+    ShapingTarget(int dpi_x, int dpi_y, int first_face, int face_step)
+        : device_(dpi_x, dpi_y), first_face_(first_face), face_step_(face_step) {}
 
     void fill(ShapedPage* page) { page_ = page; }
 
@@ -131,14 +133,17 @@ private:
     }
 
     int face_number(const QRawFont& face) {
-        for (std::size_t i = 0; i < faces_.size(); ++i)
-            if (faces_[i] == face)
-                return static_cast<int>(i);
-        faces_.push_back(face);
-        return static_cast<int>(faces_.size() - 1);
+        std::size_t i = 0;
+        while (i < faces_.size() && !(faces_[i] == face))
+            ++i;
+        if (i == faces_.size())
+            faces_.push_back(face);
+        return first_face_ + static_cast<int>(i) * face_step_;
     }
 
     ResolutionDevice device_;
+    int first_face_;
+    int face_step_;
     std::vector<std::unique_ptr<PreparedFont>> fonts_;
     std::vector<QRawFont> faces_;
     ShapedPage* page_ = nullptr;
@@ -149,8 +154,11 @@ private:
 ReportPageShaper::ReportPageShaper(const ReportGrid& grid, const ReportLayout& layout, int dpi_x,
                                    int dpi_y)
     : grid_(grid), layout_(layout) {
-    thread_.reset(QThread::create([this, dpi_x, dpi_y] { shape_pages(dpi_x, dpi_y); }));
-    thread_->start();
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        lanes_[lane].thread.reset(
+            QThread::create([this, lane, dpi_x, dpi_y] { shape_pages(lane, dpi_x, dpi_y); }));
+        lanes_[lane].thread->start();
+    }
 }
 
 ReportPageShaper::~ReportPageShaper() {
@@ -159,62 +167,66 @@ ReportPageShaper::~ReportPageShaper() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_->wait();
+    for (Lane& lane : lanes_)
+        lane.thread->wait();
 }
 
 ShapedPage ReportPageShaper::next_page() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty() || finished_; });
-    if (ready_.empty())
+    Lane& lane = lanes_[pages_taken_ % kLanes];
+    changed_.wait(lock, [&lane] { return !lane.ready.empty() || lane.finished; });
+    if (lane.ready.empty())
         return {};
-    ShapedPage page = std::move(ready_.front());
-    ready_.pop_front();
+    ++pages_taken_;
+    ShapedPage page = std::move(lane.ready.front());
+    lane.ready.pop_front();
     changed_.notify_all();
     return page;
 }
 
 void ReportPageShaper::give_back(ShapedPage page) {
     const std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(page));
+    lanes_[pages_given_back_++ % kLanes].spare.push_back(std::move(page));
 }
 
-// The fonts, layouts and faces of the thread are made and dropped on it, and so is every page.
-void ReportPageShaper::shape_pages(int dpi_x, int dpi_y) {
+// The fonts, layouts and faces of a thread are made and dropped on it, and so are its pages.
+void ReportPageShaper::shape_pages(std::size_t lane, int dpi_x, int dpi_y) {
+    Lane& own = lanes_[lane];
     {
-        ShapingTarget target(dpi_x, dpi_y);
-        for (std::size_t page = 0; page < layout_.pages.size(); ++page) {
-            ShapedPage shaped = spare_page();
+        ShapingTarget target(dpi_x, dpi_y, static_cast<int>(lane), static_cast<int>(kLanes));
+        for (std::size_t page = lane; page < layout_.pages.size(); page += kLanes) {
+            ShapedPage shaped = spare_page(own);
             target.fill(&shaped);
             draw_report_page(target, grid_, layout_, static_cast<int>(page));
-            if (!hand_over(std::move(shaped)))
+            if (!hand_over(own, std::move(shaped)))
                 break;
         }
     }
     std::unique_lock lock(mutex_);
-    finished_ = true;
+    own.finished = true;
     changed_.notify_all();
     // The pages still out come back before the shaper stops.
     changed_.wait(lock, [this] { return stopping_; });
-    spare_.clear();
-    ready_.clear();
+    own.spare.clear();
+    own.ready.clear();
 }
 
-bool ReportPageShaper::hand_over(ShapedPage page) {
+bool ReportPageShaper::hand_over(Lane& lane, ShapedPage page) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kPagesAhead; });
+    changed_.wait(lock, [&] { return stopping_ || lane.ready.size() < kPagesAhead; });
     if (stopping_)
         return false;
-    ready_.push_back(std::move(page));
+    lane.ready.push_back(std::move(page));
     changed_.notify_all();
     return true;
 }
 
-ShapedPage ReportPageShaper::spare_page() {
+ShapedPage ReportPageShaper::spare_page(Lane& lane) {
     const std::lock_guard lock(mutex_);
-    if (spare_.empty())
+    if (lane.spare.empty())
         return {};
-    ShapedPage page = std::move(spare_.back());
-    spare_.pop_back();
+    ShapedPage page = std::move(lane.spare.back());
+    lane.spare.pop_back();
     page.clear();
     return page;
 }

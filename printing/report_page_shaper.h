@@ -6,16 +6,17 @@
 
 #include <QThread>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-// Lays out the texts of a report's pages in order on a thread of its own, a few pages ahead of
-// the printer: laying texts out costs about half as much as putting them into a PDF, and the
-// two no longer take turns. The thread keeps its fonts to itself; the printing thread draws the
-// glyphs in faces of its own.
+// Lays out the texts of a report's pages on threads of their own, a few pages ahead of the
+// printer: laying the texts out costs about as much as putting them into a PDF, which now need
+// not wait for it. Each thread takes every other page and keeps its fonts to itself; the
+// printing thread draws the glyphs in faces of its own.
 
 namespace printing {
 
@@ -29,24 +30,33 @@ public:
 
     // The texts of the next page, as drawing it measures and writes them; waits for them.
     ShapedPage next_page();
-    // A page drawn, to be filled again.
+    // The oldest page taken and not given back yet, drawn, to be filled again.
     void give_back(ShapedPage page);
 
 private:
-    void shape_pages(int dpi_x, int dpi_y);
-    ShapedPage spare_page();
+    static constexpr std::size_t kLanes = 2;
+
+    // One thread with the pages it has laid out and the pages it may fill again.
+    struct Lane {
+        std::deque<ShapedPage> ready;
+        std::vector<ShapedPage> spare;
+        bool finished = false;
+        std::unique_ptr<QThread> thread;
+    };
+
+    void shape_pages(std::size_t lane, int dpi_x, int dpi_y);
+    ShapedPage spare_page(Lane& lane);
     // False when the shaper stops.
-    bool hand_over(ShapedPage page);
+    bool hand_over(Lane& lane, ShapedPage page);
 
     const ReportGrid& grid_;
     const ReportLayout& layout_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<ShapedPage> ready_;
-    std::vector<ShapedPage> spare_;
-    bool finished_ = false;
+    std::array<Lane, kLanes> lanes_;
+    std::size_t pages_taken_ = 0;
+    std::size_t pages_given_back_ = 0;
     bool stopping_ = false;
-    std::unique_ptr<QThread> thread_;
 };
 
 } // namespace printing

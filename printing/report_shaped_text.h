@@ -53,8 +53,8 @@ bool shaped_ahead(const common::DrawState& state);
 // Lays the text out in lines as QPainter lays out a text it draws.
 void lay_out_lines(QTextLayout& layout);
 
-// The glyphs of a laid out text from left to right, in one run for each stretch of one face,
-// as a painter puts them down. The lines give them so; the layout would merge them by face.
+// The glyph runs of a laid out text in the order a painter draws them, one for each stretch
+// of one face; the layout's own runs merge the stretches of a face in no fixed order.
 QList<QGlyphRun> runs_in_order(const QTextLayout& layout);
 
 } // namespace printing
