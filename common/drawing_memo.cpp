@@ -32,6 +32,7 @@ const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& imag
                                        PixelSprite::Drawing drawing,
                                        const std::function<void(QImage& scratch)>& draw) {
     constexpr std::size_t kMostCommands = 4096;
+    constexpr std::size_t kMostBackgrounds = 16;
     const auto found = commands_.find(key);
     if (found == commands_.end()) {
         if (commands_.size() == kMostCommands)
@@ -40,12 +41,22 @@ const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& imag
         return nullptr;
     }
     Seen& seen = found->second;
-    if (!seen.again) {
-        seen.again = true;
-        QImage& scratch = scratch_like(image);
-        seen.sprite = PixelSprite::capture(scratch, area(), drawing, image, [&] { draw(scratch); });
+    for (const PixelSprite& kept : seen.sprites)
+        if (kept.fits(image))
+            return &kept;
+    if (seen.keeps_no_sprite)
+        return nullptr;
+    if (seen.sprites.size() == kMostBackgrounds)
+        seen.sprites.clear();
+    QImage& scratch = scratch_like(image);
+    std::optional<PixelSprite> captured =
+        PixelSprite::capture(scratch, area(), drawing, image, [&] { draw(scratch); });
+    if (!captured) {
+        seen.keeps_no_sprite = true;
+        return nullptr;
     }
-    return seen.sprite ? &*seen.sprite : nullptr;
+    seen.sprites.push_back(std::move(*captured));
+    return &seen.sprites.back();
 }
 
 QImage& DrawingMemo::scratch_like(const QImage& image) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // The drawing commands an image target has seen, and for those seen again what they did to
 // the pixels. Symbol pictures draw the same frame, marks and digits at the same places again
@@ -37,11 +38,12 @@ struct DrawingKeyHash {
 
 class DrawingMemo {
 public:
-    // The command's sprite, or null when it has none yet. The first time a command is seen it
-    // is only noted (most commands of a printed page come once); the second time its sprite
-    // is captured with `draw` on a scratch image of the image's size, format and resolution,
-    // within the pixels `area` gives. Commands whose drawing does not stay inside the area keep
-    // no sprite.
+    // A sprite of the command that fits the image, or null. The first time a command is seen
+    // it is only noted (most commands of a printed page come once); from the second time on,
+    // when none of its sprites fits, one is captured with `draw` on a scratch image of the
+    // image's size, format and resolution, within the pixels `area` gives. A blended drawing
+    // keeps a sprite for each of the few backgrounds it comes back on (digits beside bars of
+    // other digits). Commands whose drawing does not stay inside the area keep no sprite.
     const PixelSprite* sprite(const DrawingKey& key, const QImage& image,
                               const std::function<QRect()>& area, PixelSprite::Drawing drawing,
                               const std::function<void(QImage& scratch)>& draw);
@@ -50,8 +52,8 @@ private:
     QImage& scratch_like(const QImage& image);
 
     struct Seen {
-        bool again = false;
-        std::optional<PixelSprite> sprite; // once seen again, when it could be kept
+        bool keeps_no_sprite = false;
+        std::vector<PixelSprite> sprites; // once seen again
     };
     std::unordered_map<DrawingKey, Seen, DrawingKeyHash> commands_;
     QImage scratch_;

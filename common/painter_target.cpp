@@ -27,6 +27,14 @@ Qt::PenStyle to_qt(PenStyle style) {
     }
 }
 
+// std::lround without the library call: the fraction below the integer part is exact, so
+// halves round away from zero as there.
+int rounded(double value) {
+    const auto whole = static_cast<long long>(value);
+    const double fraction = value - static_cast<double>(whole);
+    return static_cast<int>(whole + (fraction >= 0.5) - (fraction <= -0.5));
+}
+
 } // namespace
 
 QColor to_qcolor(Colour colour) {
@@ -69,10 +77,10 @@ int PainterTarget::to_hundredths_y(double pixels) {
 
 QRect PainterTarget::device_rect(int left, int top, int right, int bottom) {
     // Edges are rounded separately so neighbouring rectangles meet without gap or overlap.
-    const int l = static_cast<int>(std::lround(to_pixels_x(left)));
-    const int t = static_cast<int>(std::lround(to_pixels_y(top)));
-    const int r = static_cast<int>(std::lround(to_pixels_x(right)));
-    const int b = static_cast<int>(std::lround(to_pixels_y(bottom)));
+    const int l = rounded(to_pixels_x(left));
+    const int t = rounded(to_pixels_y(top));
+    const int r = rounded(to_pixels_x(right));
+    const int b = rounded(to_pixels_y(bottom));
     return QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
 }
 
@@ -119,11 +127,11 @@ void PainterTarget::fill_rect(int left, int top, int right, int bottom) {
     QRect r = device_rect(left, top, right, bottom);
     r.setWidth(std::max(r.width(), 1));
     r.setHeight(std::max(r.height(), 1));
-    fill_pixels(r, to_qcolor(state().brush_colour));
+    fill_pixels(r, state().brush_colour);
 }
 
-void PainterTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
-    painter().fillRect(pixels, colour);
+void PainterTarget::fill_pixels(const QRect& pixels, Colour colour) {
+    painter().fillRect(pixels, to_qcolor(colour));
 }
 
 void PainterTarget::rectangle(int left, int top, int right, int bottom) {
@@ -256,7 +264,7 @@ void ImageTarget::forget_drawn_area() {
     drawn_unknown_ = false;
 }
 
-void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
+void ImageTarget::fill_pixels(const QRect& pixels, Colour colour) {
     const QRect r = pixels.intersected(image_.rect());
     note_drawn(r);
     if (!draws_pixels_itself()) {
@@ -267,7 +275,7 @@ void ImageTarget::fill_pixels(const QRect& pixels, const QColor& colour) {
     // pixels the painter draws on, without the painter's per-call work.
     if (r.isEmpty())
         return;
-    const QRgb rgb = colour.rgb();
+    const QRgb rgb = qRgb(red_of(colour), green_of(colour), blue_of(colour));
     const qsizetype row_bytes = image_.bytesPerLine();
     const int left = r.left(), width = r.width(), rows = r.height();
     uchar* const first_row = image_.bits() + r.top() * row_bytes;
@@ -303,15 +311,13 @@ void ImageTarget::draw_remembered(DrawingKey key, const std::function<QRect()>& 
         draw();
         capturing_ = nullptr;
     });
-    if (sprite && sprite->put_on(image_)) {
+    if (sprite) {
+        sprite->put_on(image_);
         note_drawn(sprite->touched());
         return;
     }
     draw();
-    if (sprite)
-        note_drawn(sprite->touched());
-    else
-        drawn_unknown_ = true;
+    drawn_unknown_ = true;
 }
 
 // The device pixels of the shape's rectangle with room for the widest pen around them.

@@ -51,7 +51,7 @@ protected:
     // What the painter draws on.
     virtual const QPaintDevice& device() { return *painter().device(); }
     // Fills device pixels with an opaque colour.
-    virtual void fill_pixels(const QRect& pixels, const QColor& colour);
+    virtual void fill_pixels(const QRect& pixels, Colour colour);
     // The device's resolution is read again the next time it is needed (a new device).
     void forget_device() { dpi_.reset(); }
 
@@ -130,7 +130,7 @@ public:
 protected:
     QPainter& painter() override;
     const QPaintDevice& device() override { return image_; }
-    void fill_pixels(const QRect& pixels, const QColor& colour) override;
+    void fill_pixels(const QRect& pixels, Colour colour) override;
 
 private:
     bool draws_pixels_itself() const;

@@ -69,7 +69,7 @@ std::optional<PixelSprite> PixelSprite::capture(QImage& scratch, const QRect& ar
         fill_area(scratch, inside, kUndrawn);
         draw();
         const auto keep_run = [&sprite](int x, int y, int length, const QRgb* pixels) {
-            sprite.runs_.push_back({x, y, length, static_cast<int>(sprite.colours_.size())});
+            sprite.runs_.push_back({x, y, length});
             sprite.colours_.insert(sprite.colours_.end(), pixels, pixels + length);
         };
         const Changes set = find_changes(scratch, inside, kUndrawn, keep_run);
@@ -112,24 +112,40 @@ void PixelSprite::capture_blended(QImage& scratch, const QImage& target,
     }
 }
 
-bool PixelSprite::put_on(QImage& image) const {
-    uchar* const bits = image.bits();
-    const qsizetype row_bytes = image.bytesPerLine();
-    const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * row_bytes); };
-    if (drawing_ == Drawing::kOpaque) {
-        for (const Run& run : runs_)
-            std::copy_n(colours_.data() + run.first_colour, run.length, row(run.y) + run.x);
+bool PixelSprite::fits(const QImage& image) const {
+    if (drawing_ == Drawing::kOpaque)
         return true;
-    }
     const QRect& t = touched_;
     const std::size_t width = static_cast<std::size_t>(t.width());
     for (int y = t.top(), i = 0; y <= t.bottom(); ++y, ++i)
         if (!std::equal(below_.data() + i * width, below_.data() + (i + 1) * width,
-                        row(y) + t.left()))
+                        row_of(image, y) + t.left()))
             return false;
+    return true;
+}
+
+void PixelSprite::put_on(QImage& image) const {
+    uchar* const bits = image.bits();
+    const qsizetype row_bytes = image.bytesPerLine();
+    const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * row_bytes); };
+    if (drawing_ == Drawing::kOpaque) {
+        const QRgb* colour = colours_.data();
+        for (const Run& run : runs_) {
+            QRgb* to = row(run.y) + run.x;
+            // Dotted lines are mostly single pixels, for which a copy call costs more than the
+            // pixel.
+            if (run.length == 1)
+                *to = *colour;
+            else
+                std::copy_n(colour, run.length, to);
+            colour += run.length;
+        }
+        return;
+    }
+    const QRect& t = touched_;
+    const std::size_t width = static_cast<std::size_t>(t.width());
     for (int y = t.top(), i = 0; y <= t.bottom(); ++y, ++i)
         std::copy_n(after_.data() + i * width, width, row(y) + t.left());
-    return true;
 }
 
 } // namespace common

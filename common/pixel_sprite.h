@@ -26,9 +26,11 @@ public:
                                               const QImage& target,
                                               const std::function<void()>& draw);
 
-    // Puts the drawing on the image; false, with the image unchanged, when blended drawing
-    // finds other pixels below it than those it was captured on.
-    bool put_on(QImage& image) const;
+    // Whether putting the drawing on the image gives what drawing it there gives: always for
+    // opaque drawing, for blended drawing where the pixels below are those it was captured on.
+    bool fits(const QImage& image) const;
+    // Puts the drawing on an image it fits.
+    void put_on(QImage& image) const;
 
     // The pixels the drawing may touch.
     const QRect& touched() const { return touched_; }
@@ -38,14 +40,13 @@ private:
         int x;
         int y;
         int length;
-        int first_colour; // index into colours_
     };
 
     void capture_blended(QImage& scratch, const QImage& target, const std::function<void()>& draw);
 
     Drawing drawing_ = Drawing::kOpaque;
     QRect touched_;
-    // Opaque: the runs of pixels set, with their colours.
+    // Opaque: the runs of pixels set, with their colours in the order of the runs.
     std::vector<Run> runs_;
     std::vector<QRgb> colours_;
     // Blended: the touched pixels before and after, row by row.

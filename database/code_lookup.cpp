@@ -2,7 +2,6 @@
 
 #include "database/barcode_database.h"
 #include "platform/dialogs.h"
-#include "platform/program_folder.h"
 
 #include <set>
 
@@ -11,9 +10,7 @@ namespace {
 
 // A database that cannot be opened is reported; the look-ups then find nothing.
 void open_for_lookups(DatabaseContext& context) {
-    const auto folder = platform::program_folder();
-    if (!context.engine.open(barcode_database_file(folder), kBarcodeAlias,
-                             context.settings.database_password, {barcode_index_file(folder)}))
+    if (!open_barcode_database(context))
         platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或稍后再试！",
                                         "Zorvik:", platform::kError);
 }

@@ -26,4 +26,8 @@ struct DatabaseContext {
     DatabaseState state;
 };
 
+// Opens the barcode database of the program folder with its index file, which the state then
+// names as the database's index files; false when it cannot be opened.
+bool open_barcode_database(DatabaseContext& context);
+
 } // namespace database

@@ -6,7 +6,6 @@
 #include "database/created_window.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/program_folder.h"
 #include "symbols/symbol_type.h"
 
 #include <QCloseEvent>
@@ -84,10 +83,7 @@ DatabaseWindow* load_database_window(DatabaseContext& context, QWidget* main_win
 void DatabaseWindow::on_database_window_created() {
     RecordFileEngine& engine = context_.engine;
     engine.close_all();
-    const auto folder = platform::program_folder();
-    context_.state.g_index_files = {barcode_index_file(folder)};
-    if (!engine.open(barcode_database_file(folder), kBarcodeAlias,
-                     context_.settings.database_password, context_.state.g_index_files)) {
+    if (!open_barcode_database(context_)) {
         platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",
                                         "Zorvik:", platform::kError);
         deleteLater();

@@ -89,8 +89,7 @@ void DatabaseWindow::on_database_sort_clicked() {
 }
 
 bool DatabaseWindow::reopen_barcode_database() {
-    if (context_.engine.open(barcode_database_file(platform::program_folder()), kBarcodeAlias,
-                             context_.settings.database_password, context_.state.g_index_files))
+    if (open_barcode_database(context_))
         return true;
     tell("条码库文件打开失败或丢失，请检查或重新安装本软件！", platform::kError);
     return false;

@@ -83,10 +83,7 @@ QueryWindow* load_query_window(DatabaseContext& context, QWidget* main_window) {
 }
 
 void QueryWindow::on_query_window_created() {
-    const auto folder = platform::program_folder();
-    context_.state.g_index_files = {barcode_index_file(folder)};
-    if (!context_.engine.open(barcode_database_file(folder), kBarcodeAlias,
-                              context_.settings.database_password, context_.state.g_index_files)) {
+    if (!open_barcode_database(context_)) {
         platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",
                                         "Zorvik:", platform::kError);
         deleteLater();

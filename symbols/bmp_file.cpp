@@ -1,10 +1,12 @@
 #include "symbols/bmp_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define ZORVIK_SSSE3
 #endif
 
@@ -49,6 +51,28 @@ __attribute__((target("ssse3"))) void pack_row_ssse3(const uchar* from, uchar* t
             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), order));
     pack_pixels(from, to, width - x);
 }
+
+// Sixteen pixels at a time become 48 bytes through one byte permutation across the register;
+// the last pixels of the row go through masked loads and stores.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void pack_row_avx512(const uchar* from,
+                                                                            uchar* to, int width) {
+    alignas(64) static const std::array<std::uint8_t, 64> kOrder = [] {
+        std::array<std::uint8_t, 64> order{};
+        for (int i = 0; i < 48; ++i)
+            order[i] = static_cast<std::uint8_t>(i / 3 * 4 + i % 3);
+        return order;
+    }();
+    const __m512i order = _mm512_load_si512(kOrder.data());
+    const auto low_bytes = [](int count) -> __mmask64 {
+        return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+    };
+    for (int x = 0; x < width; x += 16, from += 64, to += 48) {
+        const int pixels = std::min(16, width - x);
+        const __m512i bgrx = _mm512_maskz_loadu_epi8(low_bytes(pixels * 4), from);
+        _mm512_mask_storeu_epi8(to, low_bytes(pixels * 3),
+                                _mm512_maskz_permutexvar_epi8(low_bytes(48), order, bgrx));
+    }
+}
 #endif
 
 using PackRow = void (*)(const uchar* from, uchar* to, int width);
@@ -56,6 +80,8 @@ using PackRow = void (*)(const uchar* from, uchar* to, int width);
 // The fastest way the processor has.
 PackRow row_packer() {
 #ifdef ZORVIK_SSSE3
+    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
+        return pack_row_avx512;
     if (__builtin_cpu_supports("ssse3"))
         return pack_row_ssse3;
 #endif
@@ -95,8 +121,15 @@ void write_bmp_file_bytes(const QImage& image, std::string& bytes) {
 
     static const PackRow pack_row = row_packer();
     uchar* row = reinterpret_cast<uchar*>(bytes.data()) + offset;
+    const std::size_t pixel_row_bytes = static_cast<std::size_t>(width) * sizeof(QRgb);
     for (int y = height - 1; y >= 0; --y, row += row_size) {
-        pack_row(rgb.constScanLine(y), row, width);
+        const uchar* pixels = rgb.constScanLine(y);
+        // Bars run down many rows alike: such a row is the one packed just before it.
+        if (y < height - 1 && std::memcmp(pixels, rgb.constScanLine(y + 1), pixel_row_bytes) == 0) {
+            std::memcpy(row, row - row_size, static_cast<std::size_t>(row_size));
+            continue;
+        }
+        pack_row(pixels, row, width);
         std::memset(row + width * 3, 0, static_cast<std::size_t>(row_size - width * 3));
     }
 }

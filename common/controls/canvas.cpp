@@ -12,6 +12,18 @@ namespace common {
 namespace {
 constexpr double kInchesPerMetre = 39.37007874015748;
 
+// A picture of part of another one's pixels, which stay shared, and kept, as long as it is; the
+// part is copied only when one of the two is drawn on.
+QImage part_of(const QImage& source, const QRect& part) {
+    auto* kept = new QImage(source);
+    QImage view(
+        kept->constScanLine(part.top()) + part.left() * sizeof(QRgb), part.width(), part.height(),
+        kept->bytesPerLine(), kept->format(), [](void* kept) { delete static_cast<QImage*>(kept); },
+        kept);
+    view.setDevicePixelRatio(kept->devicePixelRatio());
+    return view;
+}
+
 QScreen* screen() {
     return QGuiApplication::primaryScreen();
 }
@@ -122,7 +134,7 @@ void Canvas::copy_from(const QImage& source, const QRect& source_pixels) {
         image_ = source; // shared until one of the two is drawn on again
     } else if (source.rect().contains(source_pixels) && source_pixels.size() == image_.size() &&
                source.format() == image_.format()) {
-        image_ = source.copy(source_pixels);
+        image_ = part_of(source, source_pixels);
         give_resolution(image_);
     } else {
         QPainter p(&image_);

@@ -46,5 +46,34 @@ TEST(PainterTarget, FillsAtLeastOnePixelAndOrdersCorners) {
     }
 }
 
+// A text comes back over bars at other places beside it, and again over bars it saw before:
+// every time the target puts down what a painter draws there.
+TEST(ImageTarget, TextDrawnAgainOverOtherBackgroundsIsWhatThePainterDraws) {
+    constexpr int kBarPlaces = 20; // more than the target keeps
+    QImage image = white_image_at_96_dpi();
+    ImageTarget target(image);
+    for (int round = 0; round < 3 * kBarPlaces; ++round) {
+        const int bar_left = 300 + (round % kBarPlaces) * 30;
+        const auto draw = [bar_left](DrawTarget& on) {
+            on.state().brush_colour = kBlack;
+            on.state().font.size = 20;
+            on.fill_rect(bar_left, 200, bar_left + 40, 1200);
+            on.write_text(500, 400, "8");
+        };
+        target.end();
+        image.fill(Qt::white);
+        draw(target);
+        target.end();
+
+        QImage painted = white_image_at_96_dpi();
+        {
+            QPainter painter(&painted);
+            ActivePainterTarget direct(painter);
+            draw(direct);
+        }
+        ASSERT_EQ(image, painted) << "round " << round;
+    }
+}
+
 } // namespace
 } // namespace common

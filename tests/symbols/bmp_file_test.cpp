@@ -28,15 +28,19 @@ TEST(BmpFile, RowsAreBottomUpBlueGreenRedAndPaddedToFourBytes) {
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), image);
 }
 
-// Rows are written four pixels at a time and the rest one by one; every width reads back whole.
+// Rows are packed several pixels at a time and the rest apart, and a row like the one below it
+// is copied: every width reads back whole, also where a row differs from the one below it in its
+// last pixel only.
 TEST(BmpFile, EveryWidthReadsBackPixelForPixel) {
-    for (const int width : {1, 3, 4, 5, 6, 7, 8, 9, 13, 151}) {
-        QImage image(width, 3, QImage::Format_RGB32);
+    for (const int width : {1, 3, 4, 5, 6, 7, 8, 9, 13, 15, 16, 17, 31, 32, 33, 151}) {
+        QImage image(width, 4, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, qRgb((x * 37 + y) & 0xFF, (x * 11 + 90) & 0xFF, y * 70));
+                image.setPixel(x, y,
+                               qRgb((x * 37 + y / 2) & 0xFF, (x * 11 + 90) & 0xFF, y / 2 * 70));
+        image.setPixel(width - 1, 0, qRgb(1, 2, 3));
         const std::string bmp = bmp_file_bytes(image);
-        EXPECT_EQ(bmp.size(), 54u + 3 * static_cast<std::size_t>((width * 3 + 3) / 4 * 4))
+        EXPECT_EQ(bmp.size(), 54u + 4 * static_cast<std::size_t>((width * 3 + 3) / 4 * 4))
             << "width " << width;
         const QImage read = QImage::fromData(QByteArray::fromStdString(bmp), "BMP");
         ASSERT_FALSE(read.isNull()) << "width " << width;
