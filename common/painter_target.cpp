@@ -41,6 +41,16 @@ QColor to_qcolor(Colour colour) {
     return QColor(red_of(colour), green_of(colour), blue_of(colour));
 }
 
+QFont to_qfont(const Font& spec) {
+    QFont font(QString::fromStdString(spec.face));
+    font.setPointSizeF(spec.size > 0 ? spec.size : 1);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeout);
+    return font;
+}
+
 const PainterTarget::Dpi& PainterTarget::dpi() {
     if (!dpi_) {
         const QPaintDevice& drawn_on = device();
@@ -84,12 +94,7 @@ PainterTarget::PreparedFont& PainterTarget::current_font() {
             return prepared;
     if (fonts_.size() == kMostFonts)
         fonts_.clear();
-    QFont font(QString::fromStdString(f.face));
-    font.setPointSizeF(f.size > 0 ? f.size : 1);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeout);
+    const QFont font = to_qfont(f);
     fonts_.push_back({f, dpi_x, dpi_y, font, QFontMetricsF(font, &device()), {}, {}});
     return fonts_.back();
 }

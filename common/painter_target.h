@@ -150,5 +150,7 @@ private:
 };
 
 QColor to_qcolor(Colour colour);
+// The font of a drawing state, before a device resolves it.
+QFont to_qfont(const Font& spec);
 
 } // namespace common

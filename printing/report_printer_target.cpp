@@ -2,8 +2,7 @@
 
 #include <QPaintEngine>
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
 namespace printing {
 
@@ -106,27 +105,77 @@ QTextLayout& ReportPrinterTarget::layout_of(const std::string& text) {
         layouts_font_ = p.font();
     }
     std::unique_ptr<QTextLayout>& layout = layouts_[text];
-    if (layout)
-        return *layout;
-    layout = std::make_unique<QTextLayout>(QString::fromStdString(text), layouts_font_);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(std::numeric_limits<qreal>::max());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        if (line.leading() < 0)
-            height += std::ceil(line.leading());
+    if (!layout) {
+        layout = std::make_unique<QTextLayout>(QString::fromStdString(text), layouts_font_);
+        lay_out_lines(*layout);
     }
-    layout->endLayout();
     return *layout;
+}
+
+void ReportPrinterTarget::use_shaped_texts(const ShapedPage* page) {
+    shaped_ = page;
+    next_shaped_ = 0;
+}
+
+const ShapedText* ReportPrinterTarget::next_shaped(const std::string& text) {
+    if (shaped_ == nullptr || next_shaped_ == shaped_->texts.size())
+        return nullptr;
+    const ShapedText& next = shaped_->texts[next_shaped_];
+    if (next.text != text || next.font != state().font) {
+        shaped_ = nullptr;
+        return nullptr;
+    }
+    ++next_shaped_;
+    return &next;
+}
+
+// The faces of a text are learnt from laying out that text here once, which must give the
+// same glyphs.
+bool ReportPrinterTarget::knows_faces_of(const ShapedText& shaped) {
+    const auto first = shaped_->runs.begin() + static_cast<std::ptrdiff_t>(shaped.first_run);
+    const auto last = first + shaped.run_count;
+    const auto known = [this](const ShapedRun& run) {
+        return run.face < static_cast<int>(faces_.size()) && faces_[run.face].isValid();
+    };
+    if (std::all_of(first, last, known))
+        return true;
+    const QList<QGlyphRun> own = runs_in_order(layout_of(shaped.text));
+    if (own.size() != shaped.run_count)
+        return false;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const ShapedRun& run = first[i];
+        const auto glyphs = shaped_->glyphs.begin() + static_cast<std::ptrdiff_t>(run.first_glyph);
+        const QList<quint32> own_glyphs = own[i].glyphIndexes();
+        if (!std::equal(own_glyphs.begin(), own_glyphs.end(), glyphs, glyphs + run.glyph_count))
+            return false;
+    }
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const std::size_t face = static_cast<std::size_t>(first[i].face);
+        if (faces_.size() <= face)
+            faces_.resize(face + 1);
+        faces_[face] = own[i].rawFont();
+    }
+    return true;
+}
+
+bool ReportPrinterTarget::draw_shaped(const QPointF& at, const ShapedText& shaped) {
+    if (!knows_faces_of(shaped))
+        return false;
+    for (int r = 0; r < shaped.run_count; ++r) {
+        const ShapedRun& run = shaped_->runs[shaped.first_run + r];
+        glyph_run_.setRawFont(faces_[run.face]);
+        glyph_run_.setRawData(shaped_->glyphs.data() + run.first_glyph,
+                              shaped_->positions.data() + run.first_glyph, run.glyph_count);
+        painter().drawGlyphRun(at, glyph_run_);
+    }
+    return true;
 }
 
 common::TextExtent ReportPrinterTarget::measure_text(const std::string& text) {
     if (!lays_out_once())
         return ActivePainterTarget::measure_text(text);
+    if (const ShapedText* shaped = shaped_ahead(state()) ? next_shaped(text) : nullptr)
+        return shaped->extent;
     const QTextLayout& layout = layout_of(text);
     const qreal advance = layout.lineCount() > 0 ? layout.lineAt(0).horizontalAdvance() : 0;
     return {to_hundredths_x(advance), ActivePainterTarget::measure_text({}).height};
@@ -143,9 +192,11 @@ void ReportPrinterTarget::write_text(int x, int y, const std::string& text) {
     QPainter& p = painter();
     const QPointF at(to_pixels_x(x), to_pixels_y(y));
     if (lays_out_once()) {
-        QTextLayout& layout = layout_of(text);
         p.setPen(common::to_qcolor(s.text_colour));
-        layout.draw(&p, at);
+        const ShapedText* shaped = shaped_ahead(s) ? next_shaped(text) : nullptr;
+        if (shaped != nullptr && draw_shaped(at, *shaped))
+            return;
+        layout_of(text).draw(&p, at);
         return;
     }
     const QFont& font = current_qfont();

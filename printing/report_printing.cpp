@@ -1,11 +1,15 @@
 #include "printing/report_printing.h"
 
 #include "printing/report_drawing.h"
+#include "printing/report_page_shaper.h"
 #include "printing/report_pagination.h"
 #include "printing/report_printer_target.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -53,6 +57,11 @@ void print_report(const ReportGrid& grid, QPrinter& printer) {
     prepare_report_printer(grid, printer, default_paper);
     const ReportLayout layout = paginate_report(grid, default_paper);
     keep_page_buffers();
+    // On a PDF the texts of the coming pages are laid out on a thread of their own meanwhile.
+    std::optional<ReportPageShaper> shaper;
+    const QPaintEngine* engine = printer.paintEngine();
+    if (engine != nullptr && engine->type() == QPaintEngine::Pdf)
+        shaper.emplace(grid, layout, printer.logicalDpiX(), printer.logicalDpiY());
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
@@ -60,8 +69,13 @@ void print_report(const ReportGrid& grid, QPrinter& printer) {
     for (std::size_t page = 0; page < layout.pages.size(); ++page) {
         if (page > 0)
             printer.newPage();
+        ShapedPage shaped = shaper ? shaper->next_page() : ShapedPage();
+        target.use_shaped_texts(&shaped);
         draw_report_page(target, grid, layout, static_cast<int>(page));
         target.finish_page();
+        target.use_shaped_texts(nullptr);
+        if (shaper)
+            shaper->give_back(std::move(shaped));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "printing/report_drawing.h"
+#include "printing/report_page_shaper.h"
 #include "printing/report_printer_target.h"
 #include "printing/report_printing.h"
 #include "printing/report_table_builder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 namespace printing {
 namespace {
@@ -174,9 +176,9 @@ TEST(ReportPrinterTarget, DrawsThePixelsOfThePlainTarget) {
     }
 }
 
-// On a PDF the printer target lays each text out once for its width and its drawing.
-void print_first_pages(const std::vector<ReportGrid>& grids, bool joined,
-                       const std::filesystem::path& pdf) {
+// Each grid on a PDF page of its own, drawn by `draw`.
+void print_pages(const std::vector<ReportGrid>& grids, const std::filesystem::path& pdf,
+                 const std::function<void(QPrinter&, QPainter&, std::size_t)>& draw) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -185,8 +187,16 @@ void print_first_pages(const std::vector<ReportGrid>& grids, bool joined,
     for (std::size_t g = 0; g < grids.size(); ++g) {
         if (g > 0)
             printer.newPage();
-        draw_first_page(painter, grids[g], joined);
+        draw(printer, painter, g);
     }
+}
+
+// On a PDF the printer target lays each text out once for its width and its drawing.
+void print_first_pages(const std::vector<ReportGrid>& grids, bool joined,
+                       const std::filesystem::path& pdf) {
+    print_pages(grids, pdf, [&](QPrinter&, QPainter& painter, std::size_t g) {
+        draw_first_page(painter, grids[g], joined);
+    });
 }
 
 TEST(ReportPrinterTarget, PrintsThePdfPixelsOfThePlainTarget) {
@@ -200,6 +210,41 @@ TEST(ReportPrinterTarget, PrintsThePdfPixelsOfThePlainTarget) {
     ASSERT_EQ(plain.size(), grids.size());
     for (std::size_t g = 0; g < grids.size(); ++g)
         EXPECT_TRUE(joined[g] == plain[g]) << "grid " << g;
+}
+
+// Page 1 of each grid through the printer target, with the texts of page 1 of the grid at the
+// same place in `ahead_of` laid out ahead on the shaper's thread.
+void print_shaped_first_pages(const std::vector<ReportGrid>& grids,
+                              const std::vector<ReportGrid>& ahead_of,
+                              const std::filesystem::path& pdf) {
+    print_pages(grids, pdf, [&](QPrinter& printer, QPainter& painter, std::size_t g) {
+        const ReportLayout ahead_layout = paginate_report(ahead_of[g], kA4Paper);
+        ReportPageShaper shaper(ahead_of[g], ahead_layout, printer.logicalDpiX(),
+                                printer.logicalDpiY());
+        const ShapedPage shaped = shaper.next_page();
+        ReportPrinterTarget target(painter);
+        target.use_shaped_texts(&shaped);
+        draw_report_page(target, grids[g], paginate_report(grids[g], kA4Paper), 0);
+        target.finish_page();
+    });
+}
+
+// Texts laid out ahead are drawn as the painter lays them out; texts laid out for another page
+// are noticed and laid out again.
+TEST(ReportPrinterTarget, PrintsTextsLaidOutAheadAsThePlainTarget) {
+    test_support::ScratchFolder scratch;
+    const std::vector<ReportGrid> grids = styled_grids();
+    print_first_pages(grids, false, scratch / "plain.pdf");
+    const std::vector<QImage> plain = pdf_pages(scratch / "plain.pdf", 150);
+    std::vector<ReportGrid> others(grids.begin() + 1, grids.end());
+    others.push_back(grids.front());
+    for (const auto& [name, ahead_of] : {std::pair{"same", grids}, std::pair{"others", others}}) {
+        print_shaped_first_pages(grids, ahead_of, scratch / "shaped.pdf");
+        const std::vector<QImage> shaped = pdf_pages(scratch / "shaped.pdf", 150);
+        ASSERT_EQ(shaped.size(), grids.size()) << name;
+        for (std::size_t g = 0; g < grids.size(); ++g)
+            EXPECT_TRUE(shaped[g] == plain[g]) << name << " grid " << g;
+    }
 }
 
 TEST(ReportPrinterTarget, MeasuresTextsOnAPdfAsThePlainTarget) {
