@@ -36,7 +36,7 @@ const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& imag
     const auto found = commands_.find(key);
     if (found == commands_.end()) {
         if (commands_.size() == kMostCommands)
-            commands_.clear();
+            forget_all();
         commands_.emplace(key, Seen{});
         return nullptr;
     }
@@ -46,8 +46,11 @@ const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& imag
             return &kept;
     if (seen.keeps_no_sprite)
         return nullptr;
-    if (seen.sprites.size() == kMostBackgrounds)
+    if (seen.sprites.size() == kMostBackgrounds) {
+        for (const PixelSprite& dropped : seen.sprites)
+            sprite_bytes_ -= dropped.bytes();
         seen.sprites.clear();
+    }
     QImage& scratch = scratch_like(image);
     std::optional<PixelSprite> captured =
         PixelSprite::capture(scratch, area(), drawing, image, [&] { draw(scratch); });
@@ -55,8 +58,27 @@ const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& imag
         seen.keeps_no_sprite = true;
         return nullptr;
     }
-    seen.sprites.push_back(std::move(*captured));
+    return keep(key, std::move(*captured));
+}
+
+const PixelSprite* DrawingMemo::keep(const DrawingKey& key, PixelSprite sprite) {
+    constexpr std::size_t kMostSpriteBytes = std::size_t{64} << 20;
+    const std::size_t bytes = sprite.bytes();
+    if (sprite_bytes_ + bytes > kMostSpriteBytes)
+        forget_all();
+    Seen& seen = commands_[key];
+    if (bytes > kMostSpriteBytes) {
+        seen.keeps_no_sprite = true;
+        return nullptr;
+    }
+    sprite_bytes_ += bytes;
+    seen.sprites.push_back(std::move(sprite));
     return &seen.sprites.back();
+}
+
+void DrawingMemo::forget_all() {
+    commands_.clear();
+    sprite_bytes_ = 0;
 }
 
 QImage& DrawingMemo::scratch_like(const QImage& image) {

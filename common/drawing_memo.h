@@ -50,12 +50,17 @@ public:
 
 private:
     QImage& scratch_like(const QImage& image);
+    // Keeps a captured sprite for the command, within the memory all sprites may take; null
+    // when it is not kept.
+    const PixelSprite* keep(const DrawingKey& key, PixelSprite sprite);
+    void forget_all();
 
     struct Seen {
         bool keeps_no_sprite = false;
         std::vector<PixelSprite> sprites; // once seen again
     };
     std::unordered_map<DrawingKey, Seen, DrawingKeyHash> commands_;
+    std::size_t sprite_bytes_ = 0;
     QImage scratch_;
 };
 

@@ -112,6 +112,11 @@ void PixelSprite::capture_blended(QImage& scratch, const QImage& target,
     }
 }
 
+std::size_t PixelSprite::bytes() const {
+    return sizeof(PixelSprite) + runs_.capacity() * sizeof(Run) +
+           (colours_.capacity() + below_.capacity() + after_.capacity()) * sizeof(QRgb);
+}
+
 bool PixelSprite::fits(const QImage& image) const {
     if (drawing_ == Drawing::kOpaque)
         return true;

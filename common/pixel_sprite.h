@@ -34,6 +34,8 @@ public:
 
     // The pixels the drawing may touch.
     const QRect& touched() const { return touched_; }
+    // The memory the sprite holds.
+    std::size_t bytes() const;
 
 private:
     struct Run {
