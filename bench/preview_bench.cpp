@@ -8,6 +8,8 @@
 #include <QFontInfo>
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,20 +99,37 @@ void write_10000_ean13_bmp_files(benchmark::State& state) {
     prepare(window, symbols::kEan13);
     const auto folder = bench_folder() / "pictures";
     std::filesystem::create_directories(folder);
+    // Where the time of a picture goes: the editor, the composition, the file.
+    using Clock = std::chrono::steady_clock;
+    std::array<Clock::duration, 3> parts{};
     for (auto _ : state) {
         for (int i = 0; i < kPictures; ++i) {
             const std::string digits = std::to_string(690123400000LL + i);
+            const Clock::time_point start = Clock::now();
             show_code(window, symbols::kEan13, digits);
+            const Clock::time_point shown = Clock::now();
             window.compose_preview();
+            const Clock::time_point composed = Clock::now();
             if (!write_picture(folder / (digits + ".bmp"),
                                window.preview_layout().g_preview_picture)) {
                 state.SkipWithError("a picture could not be written");
                 return;
             }
+            parts[0] += shown - start;
+            parts[1] += composed - shown;
+            parts[2] += Clock::now() - composed;
         }
     }
     state.counters["per_picture"] = benchmark::Counter(
         kPictures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double pictures =
+        static_cast<double>(kPictures) * static_cast<double>(state.iterations());
+    const auto microseconds_each = [pictures](Clock::duration part) {
+        return std::chrono::duration<double, std::micro>(part).count() / pictures;
+    };
+    state.counters["editor_us"] = microseconds_each(parts[0]);
+    state.counters["compose_us"] = microseconds_each(parts[1]);
+    state.counters["file_us"] = microseconds_each(parts[2]);
 }
 BENCHMARK(write_10000_ean13_bmp_files)->Unit(benchmark::kMillisecond)->UseRealTime();
 
