@@ -9,7 +9,7 @@
 #include <QRawFont>
 
 #include <cmath>
-#include <unordered_map>
+#include <memory>
 
 namespace printing {
 namespace {
@@ -84,10 +84,9 @@ public:
 private:
     struct PreparedFont {
         common::Font spec;
-        QFont font;        // as the printer target holds it, which measures the height
-        QFont layout_font; // as the painter resolves it, which lays the texts out
+        QFont font; // as the printer target holds it, which measures the height
         QFontMetricsF metrics;
-        std::unordered_map<std::string, std::unique_ptr<QTextLayout>> layouts;
+        LaidOutTexts layouts; // in the font as the painter resolves it
     };
 
     PreparedFont& current_font() {
@@ -102,30 +101,18 @@ private:
         const QFont painter_default(QFont(), &device_);
         const QFont layout_font(font.resolve(painter_default), &device_);
         fonts_.push_back(std::make_unique<PreparedFont>(
-            PreparedFont{spec, font, layout_font, QFontMetricsF(font, &device_), {}}));
+            PreparedFont{spec, font, QFontMetricsF(font, &device_), LaidOutTexts(layout_font)}));
         return *fonts_.back();
     }
 
-    QTextLayout& layout_of(const std::string& text) {
-        constexpr std::size_t kMostTexts = 256;
-        PreparedFont& font = current_font();
-        if (font.layouts.size() == kMostTexts)
-            font.layouts.clear();
-        std::unique_ptr<QTextLayout>& layout = font.layouts[text];
-        if (!layout) {
-            layout = std::make_unique<QTextLayout>(QString::fromStdString(text), font.layout_font);
-            lay_out_lines(*layout);
-        }
-        return *layout;
-    }
+    QTextLayout& layout_of(const std::string& text) { return current_font().layouts.of(text); }
 
     int to_hundredths(qreal pixels, int dpi) const {
         return static_cast<int>(std::lround(common::pixels_to_hundredths(pixels, dpi)));
     }
 
     ShapedText& add_text(const std::string& text) {
-        const QTextLayout& layout = layout_of(text);
-        const qreal advance = layout.lineCount() > 0 ? layout.lineAt(0).horizontalAdvance() : 0;
+        const qreal advance = advance_of(layout_of(text));
         const qreal height = current_font().metrics.height();
         const common::TextExtent extent{to_hundredths(advance, device_.logicalDpiX()),
                                         to_hundredths(height, device_.logicalDpiY())};

@@ -94,22 +94,14 @@ bool ReportPrinterTarget::lays_out_once() {
 }
 
 QTextLayout& ReportPrinterTarget::layout_of(const std::string& text) {
-    constexpr std::size_t kMostTexts = 256;
     QPainter& p = painter();
     const QFont& font = current_qfont();
     if (p.font() != font)
         p.setFont(font);
     // The painter's font is resolved for the device, which the layout must shape for.
-    if (layouts_font_ != p.font() || layouts_.size() == kMostTexts) {
-        layouts_.clear();
-        layouts_font_ = p.font();
-    }
-    std::unique_ptr<QTextLayout>& layout = layouts_[text];
-    if (!layout) {
-        layout = std::make_unique<QTextLayout>(QString::fromStdString(text), layouts_font_);
-        lay_out_lines(*layout);
-    }
-    return *layout;
+    if (texts_.font() != p.font())
+        texts_ = LaidOutTexts(p.font());
+    return texts_.of(text);
 }
 
 void ReportPrinterTarget::use_shaped_texts(const ShapedPage* page) {
@@ -176,9 +168,8 @@ common::TextExtent ReportPrinterTarget::measure_text(const std::string& text) {
         return ActivePainterTarget::measure_text(text);
     if (const ShapedText* shaped = shaped_ahead(state()) ? next_shaped(text) : nullptr)
         return shaped->extent;
-    const QTextLayout& layout = layout_of(text);
-    const qreal advance = layout.lineCount() > 0 ? layout.lineAt(0).horizontalAdvance() : 0;
-    return {to_hundredths_x(advance), ActivePainterTarget::measure_text({}).height};
+    return {to_hundredths_x(advance_of(layout_of(text))),
+            ActivePainterTarget::measure_text({}).height};
 }
 
 // Only the pen changes for a text; every other drawing sets its own pen.

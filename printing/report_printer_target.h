@@ -8,9 +8,7 @@
 #include <QTextLayout>
 
 #include <map>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The drawing target of report pages on a printer. A page writes hundreds of texts and draws
@@ -69,9 +67,8 @@ private:
     // Open runs of horizontal (key y * 2) and vertical (key x * 2 + 1) lines.
     std::map<long long, Run> runs_;
     Pen runs_pen_{};
-    // Texts laid out in layouts_font_, most of them measured and not yet written.
-    std::unordered_map<std::string, std::unique_ptr<QTextLayout>> layouts_;
-    QFont layouts_font_;
+    // Texts laid out in the painter's font, most of them measured and not yet written.
+    LaidOutTexts texts_;
     const ShapedPage* shaped_ = nullptr;
     std::size_t next_shaped_ = 0;
     // The faces of this thread by the face numbers of the texts laid out ahead; invalid where

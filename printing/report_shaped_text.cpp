@@ -10,6 +10,8 @@ bool shaped_ahead(const common::DrawState& state) {
            !state.font.underline && !state.font.strikeout;
 }
 
+namespace {
+
 void lay_out_lines(QTextLayout& layout) {
     layout.setCacheEnabled(true);
     layout.beginLayout();
@@ -23,6 +25,24 @@ void lay_out_lines(QTextLayout& layout) {
             height += std::ceil(line.leading());
     }
     layout.endLayout();
+}
+
+} // namespace
+
+QTextLayout& LaidOutTexts::of(const std::string& text) {
+    constexpr std::size_t kMostTexts = 256;
+    if (layouts_.size() == kMostTexts)
+        layouts_.clear();
+    std::unique_ptr<QTextLayout>& layout = layouts_[text];
+    if (!layout) {
+        layout = std::make_unique<QTextLayout>(QString::fromStdString(text), font_);
+        lay_out_lines(*layout);
+    }
+    return *layout;
+}
+
+qreal advance_of(const QTextLayout& layout) {
+    return layout.lineCount() > 0 ? layout.lineAt(0).horizontalAdvance() : 0;
 }
 
 QList<QGlyphRun> runs_in_order(const QTextLayout& layout) {

@@ -7,7 +7,9 @@
 #include <QPointF>
 #include <QTextLayout>
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Texts of a report page laid out ahead of drawing, as plain glyphs and positions, so a thread
@@ -50,8 +52,21 @@ struct ShapedPage {
 // Texts laid out ahead: level, without background or lines through or under them.
 bool shaped_ahead(const common::DrawState& state);
 
-// Lays the text out in lines as QPainter lays out a text it draws.
-void lay_out_lines(QTextLayout& layout);
+// Texts laid out in one font, in lines as QPainter lays out a text it draws, kept for the
+// texts that come again.
+class LaidOutTexts {
+public:
+    explicit LaidOutTexts(const QFont& font = QFont()) : font_(font) {}
+    const QFont& font() const { return font_; }
+    QTextLayout& of(const std::string& text);
+
+private:
+    QFont font_;
+    std::unordered_map<std::string, std::unique_ptr<QTextLayout>> layouts_;
+};
+
+// The width of a laid out text, in device pixels.
+qreal advance_of(const QTextLayout& layout);
 
 // The glyph runs of a laid out text in the order a painter draws them, one for each stretch
 // of one face; the layout's own runs merge the stretches of a face in no fixed order.

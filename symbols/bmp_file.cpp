@@ -7,7 +7,7 @@
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
-#define ZORVIK_SSSE3
+#define ZORVIK_X86_PACKING
 #endif
 
 namespace symbols {
@@ -36,7 +36,7 @@ void pack_pixels(const uchar* from, uchar* to, int count) {
     }
 }
 
-#ifdef ZORVIK_SSSE3
+#ifdef ZORVIK_X86_PACKING
 // Four pixels at a time become twelve bytes: one byte shuffle drops the fourth byte of each.
 // The four bytes stored past them are written over by the next pixels, so the wide steps stop
 // while two pixels of the row remain.
@@ -79,7 +79,7 @@ using PackRow = void (*)(const uchar* from, uchar* to, int width);
 
 // The fastest way the processor has.
 PackRow row_packer() {
-#ifdef ZORVIK_SSSE3
+#ifdef ZORVIK_X86_PACKING
     if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
         return pack_row_avx512;
     if (__builtin_cpu_supports("ssse3"))
