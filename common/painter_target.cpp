@@ -361,9 +361,8 @@ void ImageTarget::line(int x1, int y1, int x2, int y2) {
         [&] { PainterTarget::line(x1, y1, x2, y2); });
 }
 
-// Anti-aliased glyphs blend with what lies below, so a text's sprite is put down only on the pixels
-// it was captured on.
-// A turned text is always drawn through the painter.
+// Anti-aliased glyphs blend with what lies below, so a text's sprite is put down only on the
+// pixels it was captured on. A turned text is always drawn through the painter.
 void ImageTarget::write_text(int x, int y, const std::string& text) {
     const auto draw = [&] { PainterTarget::write_text(x, y, text); };
     if (state().font.escapement != 0) {
