@@ -11,15 +11,14 @@ PacedProgress::PacedProgress(QProgressBar* bar, common::PartStatusBar* status_ba
 void PacedProgress::set(int position, int status_number) {
     position_ = position;
     status_number_ = status_number;
-    status_given_ = true;
     if (since_shown_.elapsed() >= kMilliseconds)
         show();
 }
 
 void PacedProgress::show() {
     bar_->setValue(position_);
-    if (status_of_ && status_given_)
-        status_bar_->set_part_text(0, QString::fromStdString(status_of_(status_number_)));
+    if (status_of_ && status_number_)
+        status_bar_->set_part_text(0, QString::fromStdString(status_of_(*status_number_)));
     since_shown_.restart();
 }
 

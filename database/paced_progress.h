@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 
+#include <optional>
 #include <string>
 
 namespace database {
@@ -32,8 +33,7 @@ private:
     StatusOf status_of_;
     QElapsedTimer since_shown_;
     int position_ = 0;
-    int status_number_ = 0;
-    bool status_given_ = false;
+    std::optional<int> status_number_; // none before the first position
 };
 
 } // namespace database
