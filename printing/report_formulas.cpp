@@ -233,12 +233,10 @@ FormulaTemplate::FormulaTemplate(std::string_view formula, const ReportGrid& gri
     }
     if (!numbers_can_be_handed_over(shape))
         return;
-    named_.emplace();
-    for (const Piece& piece : pieces_) {
-        *named_ += piece.text;
-        if (piece.number >= 0)
-            *named_ += " " + FormulaEvaluator::number_name(piece.number);
-    }
+    std::vector<std::string> names;
+    for (int i = 0; i < number_count(); ++i)
+        names.push_back(FormulaEvaluator::number_name(i));
+    named_ = expression(names);
 }
 
 std::optional<std::string> FormulaTemplate::substitute(const ReportGrid& grid, int row) const {
