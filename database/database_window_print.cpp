@@ -3,8 +3,8 @@
 #include "database/record_texts.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "printing/printable_codes.h"
 #include "printing/report_settings_window.h"
-#include "symbols/check_digit.h"
 
 namespace database {
 
@@ -21,11 +21,8 @@ void DatabaseWindow::on_database_print_code_clicked() {
         platform::dialogs().message_box("请选择要打印的条码!", "Zorvik:", platform::kWarning);
         return;
     }
-    if (!symbols::validate_code_for_type(code, c_.type_combo->currentText().toStdString())) {
-        platform::dialogs().message_box("此号码不是标准商品条形码，无法打印预览！",
-                                        "Zorvik:", platform::kError);
+    if (!printing::code_prints_or_tell(code, c_.type_combo->currentText().toStdString()))
         return;
-    }
     // The main window implements the link; without one there is nothing to print on.
     if (auto* link = dynamic_cast<MainWindowLink*>(main_window_.data()))
         link->print_code_labels(code);

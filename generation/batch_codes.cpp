@@ -2,6 +2,7 @@
 
 #include "common/number_text.h"
 #include "symbols/check_digit.h"
+#include "symbols/upce_form.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +27,15 @@ std::optional<std::string> next_data_digits(BatchMode mode, std::string_view dig
     return decrement_serial_part(digits, n);
 }
 
+// The serial part of a UPC-E code holds the digit that decides its expansion, so a step can
+// give a non-standard code or one of another manufacturer number.
+bool stays_in_run(const BatchRequest& request, std::string_view digits) {
+    return request.type != symbols::kUpcE ||
+           (symbols::is_standard_upce(digits) &&
+            symbols::upce_manufacturer_number(digits) ==
+                symbols::upce_manufacturer_number(request.start_digits));
+}
+
 } // namespace
 
 std::optional<std::string> increment_serial_part(std::string_view code, int n) {
@@ -47,6 +57,8 @@ RunEnd generate_code_run(const BatchRequest& request, std::vector<std::string>& 
     const int width = kSerialWidths[request.type];
     std::string digits = request.start_digits;
     for (long long i = 1; i <= request.count; ++i) {
+        if (!stays_in_run(request, digits))
+            return RunEnd::kSerialLimit;
         before_each_code();
         codes.push_back(
             digits + std::to_string(symbols::compute_check_digit_for_type(request.type, digits)));

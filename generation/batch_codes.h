@@ -12,7 +12,8 @@
 #include <vector>
 
 // Runs of codes from a start code: the serial part (the last data digits) steps up or down, or
-// the code repeats. The digits before the serial part never change.
+// the code repeats. The digits before the serial part never change, nor does the manufacturer
+// number of a UPC-E run.
 
 namespace generation {
 
@@ -38,7 +39,8 @@ enum class RunEnd { kCountReached, kSerialLimit };
 
 // Appends the full codes (check digit included) of the run to `codes`, calling
 // `before_each_code` once before each code. A run stops at its serial limit rather than carry
-// into the digits before the serial part.
+// into the digits before the serial part; a UPC-E run stops before the first code that is not
+// standard or not of its first code's manufacturer number.
 RunEnd generate_code_run(const BatchRequest& request, std::vector<std::string>& codes,
                          const std::function<void()>& before_each_code);
 

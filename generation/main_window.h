@@ -4,6 +4,7 @@
 #include "generation/batch_page_state.h"
 #include "generation/code_list_text.h"
 #include "generation/main_window_controls.h"
+#include "symbols/check_digit_text.h"
 #include "symbols/preview_layout.h"
 #include "symbols/preview_symbol.h"
 
@@ -81,6 +82,7 @@ private:
     void prepare_controls();
     void connect_frame_handlers();
     void connect_print_handlers();
+    std::string label_code() const;
     void fill_font_lists();
 
     // Single-code editor and batch page
@@ -97,7 +99,7 @@ private:
     // Symbol preview (preview_composer.cpp)
     void connect_preview_handlers();
     symbols::PreviewSettings read_preview_settings() const;
-    bool shows_complete_code() const;
+    symbols::CodeFit shown_code_fit() const;
     void keep_framed_picture();
 
     QWidget* form_;

@@ -2,10 +2,12 @@
 
 #include "common/number_text.h"
 #include "generation/program_globals.h"
+#include "generation/refusal_texts.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "printing/label_print_window.h"
 #include "printing/print_records.h"
+#include "printing/printable_codes.h"
 #include "symbols/check_digit_text.h"
 #include "symbols/symbol_type.h"
 
@@ -67,6 +69,14 @@ void MainWindow::on_main_batch_generate_clicked() {
     if (start.trimmed().size() != data_digits) {
         QApplication::restoreOverrideCursor();
         tell("长度不对！应为" + std::to_string(data_digits) + "个数字。", platform::kWarning);
+        return;
+    }
+    const std::string start_digits = QString(start).remove(' ').toStdString();
+    if (symbols::code_fit(batch_.g_batch_type, start_digits,
+                          symbols::check_digit_text(batch_.g_batch_type, start_digits)) ==
+        symbols::CodeFit::kNonStandard) {
+        QApplication::restoreOverrideCursor();
+        tell(kNonStandardCodeText, platform::kWarning);
         return;
     }
     {
@@ -169,6 +179,12 @@ void MainWindow::on_main_batch_print_clicked() {
     queue = checked_batch_codes();
     if (queue.empty()) {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
+        return;
+    }
+    // The labels carry the queued codes under the batch type.
+    if (!printing::queued_codes_print_or_tell(
+            queue, symbols::kSymbolTypes.at(c_.batch_type_combo->currentIndex()).name)) {
+        queue.clear();
         return;
     }
     show_batch_code_in_editor(QString::fromStdString(queue.front()));

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "printing/label_print_window.h"
 #include "printing/print_records.h"
+#include "printing/printable_codes.h"
 #include "symbols/check_digit_text.h"
 #include "symbols/symbol_type.h"
 
@@ -19,8 +20,18 @@ void MainWindow::on_main_print_clicked() {
         platform::dialogs().message_box("没有要打印的条码！", "Zorvik:", platform::kWarning);
         return;
     }
+    const int type = c_.type_combo->currentIndex();
+    if (!printing::code_prints_or_tell(label_code(), symbols::kSymbolTypes.at(type).name))
+        return;
     build_label_template();
     printing::open_label_print_window();
+}
+
+// The code the label template carries: the check digit is the one of the type and digits,
+// whatever the label still shows.
+std::string MainWindow::label_code() const {
+    const std::string digits = c_.digits_edit->text().toStdString();
+    return digits + symbols::check_digit_text(c_.type_combo->currentIndex(), digits);
 }
 
 void MainWindow::print_code_labels(const std::string& full_code) {
@@ -35,7 +46,6 @@ void MainWindow::print_code_labels(const std::string& full_code) {
     on_main_print_clicked();
 }
 
-// The check digit is the one of the type and digits, whatever the label still shows.
 void MainWindow::build_label_template() {
     const int type = c_.type_combo->currentIndex();
     const std::string digits = c_.digits_edit->text().toStdString();

@@ -1,5 +1,6 @@
 #include "generation/main_window.h"
 
+#include "generation/refusal_texts.h"
 #include "platform/dialogs.h"
 #include "platform/internal_failure.h"
 #include "symbols/bmp_file.h"
@@ -66,12 +67,11 @@ symbols::PreviewSettings MainWindow::read_preview_settings() const {
 }
 
 // The digits fit the selected type and the label shows their check digit for that type, so a
-// symbol never carries a check digit of another type or of other digits.
-bool MainWindow::shows_complete_code() const {
-    const QString label = c_.check_digit_label->text();
-    return !label.isEmpty() &&
-           label.toStdString() == symbols::check_digit_text(c_.type_combo->currentIndex(),
-                                                            c_.digits_edit->text().toStdString());
+// symbol never carries a check digit of another type or of other digits, nor a character that
+// is no digit.
+symbols::CodeFit MainWindow::shown_code_fit() const {
+    return symbols::code_fit(c_.type_combo->currentIndex(), c_.digits_edit->text().toStdString(),
+                             c_.check_digit_label->text().toStdString());
 }
 
 void MainWindow::compose_preview() {
@@ -80,10 +80,16 @@ void MainWindow::compose_preview() {
         canvas->clear();
     c_.drawing_canvas->set_picture_size(c_.preview_canvas->client_pixels());
     preview_.g_preview_drawn = 0;
-    if (!shows_complete_code()) {
+    switch (shown_code_fit()) {
+    case symbols::CodeFit::kIncomplete:
         platform::dialogs().message_box("字符数字没有输入或没有输入完整！",
                                         "Zorvik:", platform::kWarning);
         return;
+    case symbols::CodeFit::kNonStandard:
+        platform::dialogs().message_box(kNonStandardCodeText, "Zorvik:", platform::kWarning);
+        return;
+    case symbols::CodeFit::kComplete:
+        break;
     }
     const std::string caption = symbols::draw_preview_symbol(c_.drawing_canvas->target(), preview_,
                                                              read_preview_settings());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 // The modulo-10 check digit of GB 12904-2003 (the EAN/UCC rule) for every symbol type.
@@ -15,11 +14,9 @@ int compute_mod10_check_digit(std::string_view text);
 // -1 for any other type.
 int compute_check_digit_for_type(int type, std::string_view data_digits);
 
-// True when the code has the type's full length and ends in the check digit of the characters
-// before it; true for a type name other than the four.
+// True when the code is a standard code of the type: all digits, the type's full length, a
+// standard UPC-E form for UPC-E, and ending in the check digit of the characters before it.
+// True for a type name other than the four.
 bool validate_code_for_type(std::string_view code, std::string_view type_name);
-
-// The eleven-digit UPC-A form (number system 0) of six UPC-E data digits.
-std::string expand_upce_to_upca(std::string_view data_digits);
 
 } // namespace symbols

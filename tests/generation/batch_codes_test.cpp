@@ -53,7 +53,7 @@ struct RunCase {
     RunEnd end;
 };
 
-const std::array<RunCase, 8> kRunCases{{
+const std::array<RunCase, 12> kRunCases{{
     /* 0*/ {symbols::kEan13,
             "690123456789",
             BatchMode::kIncreasing,
@@ -92,6 +92,26 @@ const std::array<RunCase, 8> kRunCases{{
      2,
      {"6901234999983", "6901234999990"},
      RunEnd::kCountReached},
+    // A UPC-E run keeps the manufacturer number of its first code (12345 here): 123460 is of
+    // manufacturer 12000, and 123454 of 12340.
+    /* 8*/
+    {symbols::kUpcE,
+     "123456",
+     BatchMode::kIncreasing,
+     10,
+     {"1234565", "1234572", "1234589", "1234596"},
+     RunEnd::kSerialLimit},
+    /* 9*/
+    {symbols::kUpcE,
+     "123456",
+     BatchMode::kDecreasing,
+     5,
+     {"1234565", "1234558"},
+     RunEnd::kSerialLimit},
+    // 123454 is of manufacturer 12340, the start of 12300.
+    /*10*/ {symbols::kUpcE, "123453", BatchMode::kIncreasing, 3, {"1234531"}, RunEnd::kSerialLimit},
+    // 123405 has no standard form (it expands as 123454 does): not even the first code.
+    /*11*/ {symbols::kUpcE, "123405", BatchMode::kCopy, 2, {}, RunEnd::kSerialLimit},
 }};
 
 TEST(BatchCodes, RunsStopAtTheSerialLimit) {

@@ -31,7 +31,7 @@ TEST_F(BatchPage, GenerationExamplesListTheirCodesChecked) {
         std::vector<std::string> boxes;
         const char* count_after;
     };
-    const std::array<Case, 6> cases{{
+    const std::array<Case, 7> cases{{
         /* 0*/ {symbols::kEan13,
                 "690123456789",
                 kUp,
@@ -59,6 +59,15 @@ TEST_F(BatchPage, GenerationExamplesListTheirCodesChecked) {
          {kDone},
          "4"},
         /* 5*/ {symbols::kEan13, "690123456789", kUp, "0", {}, {kDone}, "0"},
+        // 123460 would be of manufacturer 12000, not 12345.
+        /* 6*/
+        {symbols::kUpcE,
+         "123456",
+         kUp,
+         "10",
+         {"1234565", "1234572", "1234589", "1234596"},
+         {limit_message(4), kDone},
+         "4"},
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& k = cases[i];
@@ -90,12 +99,14 @@ TEST_F(BatchPage, WrongStartCodesGenerateNothing) {
         const char* start;
         const char* message;
     };
-    constexpr std::array<Case, 5> cases{{
+    constexpr std::array<Case, 7> cases{{
         /* 0*/ {symbols::kEan13, "", "请输入起始条码数字！"},
         /* 1*/ {symbols::kEan13, "12345", "长度不对！应为12个数字。"},
         /* 2*/ {symbols::kEan8, "123456", "长度不对！应为7个数字。"},
         /* 3*/ {symbols::kUpcA, "1234567890", "长度不对！应为11个数字。"},
         /* 4*/ {symbols::kUpcE, "12345", "长度不对！应为6个数字。"},
+        /* 5*/ {symbols::kUpcE, "120453", "此号码不是标准商品条形码，请核对！"}, // as 120450
+        /* 6*/ {symbols::kUpcE, "123405", "此号码不是标准商品条形码，请核对！"}, // as 123454
     }};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         put_rows({"6901234567892"});

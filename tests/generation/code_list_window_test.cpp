@@ -1,7 +1,9 @@
 #include "main_window_fixture.h"
 
 #include "generation/separator_window.h"
+#include "printing/label_print_window.h"
 #include "printing/print_records.h"
+#include "support/modal_watch.h"
 #include "support/scratch_folder.h"
 
 #include <QApplication>
@@ -222,6 +224,32 @@ TEST_F(CodeLists, RowOfAReadListShowsInTheListsType) {
     EXPECT_EQ(c().check_digit_label->text(), "4");
     EXPECT_EQ(preview().g_preview_drawn, 1);
     EXPECT_TRUE(dialogs_->boxes.empty());
+}
+
+// A listed code with a character that is no digit is an incomplete code: never drawn, never
+// queued for labels.
+TEST_F(CodeLists, CodeWithANonDigitIsNeverDrawnOrPrinted) {
+    write_file(path("codes.txt"), "69012345678A2 6901234567892");
+    load(path("codes.txt"));
+    ASSERT_EQ(rows().size(), 2u);
+    click_row(0);
+    EXPECT_EQ(c().check_digit_label->text(), "");
+    EXPECT_EQ(preview().g_preview_drawn, 0);
+    ASSERT_EQ(dialogs_->boxes.size(), 1u);
+    EXPECT_EQ(dialogs_->boxes[0].text, "字符数字没有输入或没有输入完整！");
+    EXPECT_EQ(dialogs_->boxes[0].style, platform::kWarning);
+    dialogs_->boxes.clear();
+
+    click_row(1);
+    ASSERT_EQ(preview().g_preview_drawn, 1);
+    const test_support::ModalWatch<printing::LabelPrintWindow> print_window;
+    c().batch_print_button->click();
+    EXPECT_EQ(print_window.opened(), 0);
+    ASSERT_EQ(dialogs_->boxes.size(), 1u);
+    EXPECT_EQ(dialogs_->boxes[0].text,
+              "1 个条码不是标准商品条形码，无法打印预览！\r\n69012345678A2");
+    EXPECT_EQ(dialogs_->boxes[0].style, platform::kError);
+    EXPECT_TRUE(printing::print_records().g_print_codes.empty());
 }
 
 // The code column was 100 pixels wide for the font it was written for.

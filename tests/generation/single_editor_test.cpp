@@ -4,6 +4,8 @@
 #include "support/scratch_folder.h"
 #include "symbols/magnification.h"
 
+#include <QTest>
+
 #include <array>
 #include <functional>
 
@@ -292,6 +294,41 @@ TEST_F(SingleEditor, PictureThatCannotBeWrittenIsReported) {
     EXPECT_EQ(dialogs_->boxes[0].caption, "Zorvik:");
     EXPECT_NE(dialogs_->boxes[0].text.find(path), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Six UPC-E digits without a standard form scan as another code: typed into the editor, they
+// are refused when drawn, and nothing can be saved or printed from them.
+TEST_F(SingleEditor, TypedUpcEWithoutAStandardFormIsNotDrawn) {
+    struct Case {
+        const char* keys;
+        const char* box; // nullptr: drawn
+    };
+    constexpr std::array<Case, 4> cases{{
+        /* 0*/ {"120453", "此号码不是标准商品条形码，请核对！"}, // scans as 120450
+        /* 1*/ {"123405", "此号码不是标准商品条形码，请核对！"}, // scans as 123454
+        /* 2*/ {"120450", nullptr},
+        /* 3*/ {"123454", nullptr},
+    }};
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    choose(c().type_combo, symbols::kUpcE);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        c().digits_edit->setFocus();
+        QTest::keyClick(c().digits_edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(c().digits_edit, Qt::Key_Delete);
+        QTest::keyClicks(c().digits_edit, cases[i].keys);
+        ASSERT_EQ(c().digits_edit->text(), cases[i].keys) << "row " << i;
+        QTest::mouseClick(c().preview_button, Qt::LeftButton);
+        EXPECT_EQ(preview().g_preview_drawn, cases[i].box ? 0 : 1) << "row " << i;
+        if (cases[i].box) {
+            ASSERT_EQ(dialogs_->boxes.size(), 1u) << "row " << i;
+            EXPECT_EQ(dialogs_->boxes[0].style, platform::kWarning) << "row " << i;
+            EXPECT_EQ(take_box_texts(), std::vector<std::string>{cases[i].box}) << "row " << i;
+            c().print_button->click();
+            EXPECT_EQ(take_box_texts(), std::vector<std::string>{"没有要打印的条码！"});
+        }
+        EXPECT_TRUE(dialogs_->boxes.empty()) << "row " << i;
+    }
 }
 
 TEST_F(SingleEditor, DatabaseButtonsRefuseWhileTheOtherWindowIsOpen) {

@@ -12,6 +12,7 @@
 #include "printing/report_printing.h"
 #include "printing/report_settings_window.h"
 #include "printing/report_state.h"
+#include "support/modal_watch.h"
 #include "support/scratch_folder.h"
 #include "support/when_modal.h"
 
@@ -105,6 +106,31 @@ TEST_F(DatabasePrint, RefusesCodesThatCannotPrint) {
         EXPECT_EQ(dialogs_->boxes.size(), 0u);
         EXPECT_EQ(main_window_.controls().digits_edit->text(), "123") << k.code;
     }
+}
+
+// Stored codes that pass the check digit alone: the A of the first reads as 0 (9 is the digit
+// of 690123456780), and the second is the digit of its UPC-A expansion, whose standard UPC-E is
+// 1204504. Neither reaches the main window or the print window.
+TEST_F(DatabasePrint, StoredCodeThatIsNoStandardCodeIsNotPrinted) {
+    store({{"69012345678A9", "EAN-13", "Cola", "3.50"}, {"1204534", "UPC-E", "茶叶", "12.00"}});
+    database::DatabaseWindow& window = open_window();
+    database::DatabaseControls& c = window.controls();
+    ASSERT_EQ(c.list->row_count(), 2);
+    main_window_.controls().digits_edit->setText("123");
+    box_texts();
+    const test_support::ModalWatch<printing::LabelPrintWindow> print_window;
+    for (int row = 0; row < 2; ++row) {
+        c.list->set_current_row(row);
+        emit c.list->clicked(c.list->model()->index(row, 0));
+        ASSERT_EQ(c.code_edit->text(), c.list->cell_text(row, 1)) << row;
+        c.print_code_button->click();
+        ASSERT_EQ(dialogs_->boxes.size(), 1u) << row;
+        EXPECT_EQ(dialogs_->boxes[0].style, platform::kError) << row;
+        EXPECT_EQ(box_texts(), std::vector<std::string>{"此号码不是标准商品条形码，无法打印预览！"})
+            << row;
+        EXPECT_EQ(main_window_.controls().digits_edit->text(), "123") << row;
+    }
+    EXPECT_EQ(print_window.opened(), 0);
 }
 
 TEST_F(DatabasePrint, MovesAValidCodeOfEachTypeIntoTheMainWindowAndItsTemplate) {

@@ -1,11 +1,15 @@
 #include "common/painter_target.h"
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
+#include "pdf_pages.h"
+#include "platform/fonts.h"
 #include "platform/scripted_dialog_host.h"
 #include "printing/label_page_renderer.h"
 #include "printing/label_print_window.h"
 #include "printing/print_records.h"
 #include "support/barcode_reader.h"
+#include "support/choose.h"
+#include "support/modal_watch.h"
 #include "support/printer_paper.h"
 #include "support/scratch_folder.h"
 #include "support/when_modal.h"
@@ -13,9 +17,14 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace generation {
 namespace {
@@ -178,6 +187,142 @@ TEST_F(MainPrint, LabelOfAComposedPreviewScansAsItsCode) {
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0].type, k.reader_type);
         EXPECT_EQ(read[0].data, k.reader_data);
+    }
+}
+
+// The main window shown and driven as the user does: digits typed with the keyboard, code
+// lists read from files through "从文本文件读", and the print window's labels printed to a PDF
+// file and read back.
+class PrintedFromTheWindow : public MainPrint {
+protected:
+    void SetUp() override {
+        MainPrint::SetUp();
+        for (const std::string& family : platform::installed_font_families()) {
+            c().digit_font_combo->addItem(QString::fromStdString(family));
+            c().text_font_combo->addItem(QString::fromStdString(family));
+        }
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    MainControls& c() { return window_.controls(); }
+
+    void draw_typed(const char* keys) {
+        test_support::choose(c().type_combo, symbols::kEan13);
+        QTest::keyClicks(c().digits_edit, keys);
+        QTest::mouseClick(c().preview_button, Qt::LeftButton);
+        ASSERT_EQ(window_.preview_layout().g_preview_drawn, 1);
+    }
+    void load_list(const std::string& bytes) {
+        const std::string file = (scratch_ / "codes.txt").string();
+        test_support::write_file(file, bytes);
+        dialogs_->open_paths.push_back(file);
+        QTest::mouseClick(c().load_text_button, Qt::LeftButton);
+    }
+
+    // What the labels of the job read as, in order of reading, after the button was clicked;
+    // nothing when no print window opened.
+    std::optional<std::vector<std::string>> labels_printed_by(QPushButton* button) {
+        const std::filesystem::path pdf = scratch_ / "labels.pdf";
+        std::filesystem::remove(pdf);
+        dialogs_->print_answers = {pdf.string()};
+        const test_support::ModalWatch<printing::LabelPrintWindow> print_window(
+            [](printing::LabelPrintWindow* w) { w->controls().start_button->click(); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (print_window.opened() == 0)
+            return std::nullopt;
+        std::vector<std::string> read;
+        for (const QImage& page : printing::pdf_pages(pdf, 300))
+            for (const test_support::ReadSymbol& symbol : test_support::read_barcodes(page))
+                read.push_back(symbol.data);
+        std::sort(read.begin(), read.end());
+        return read;
+    }
+    // The one refusal box, or "" when there was none or more.
+    std::string refusal() {
+        std::string text;
+        if (dialogs_->boxes.size() == 1 && dialogs_->boxes[0].style == platform::kError)
+            text = dialogs_->boxes[0].text;
+        dialogs_->boxes.clear();
+        return text;
+    }
+};
+
+constexpr const char* kNotPrintable = "此号码不是标准商品条形码，无法打印预览！";
+
+// A preview of 6901234567892, then the code edited: only a complete code of the type selected
+// reaches the labels.
+TEST_F(PrintedFromTheWindow, EditedDigitBoxPrintsOnlyAStandardCode) {
+    struct Case {
+        int backspaces;
+        const char* keys;
+        int type;                        // chosen after the preview, -1 for none
+        std::vector<std::string> labels; // empty: refused, no print window
+    };
+    const std::array<Case, 5> cases{{
+        /* 0*/ {1, "", -1, {}},                 // "69012345678"
+        /* 1*/ {7, "", -1, {}},                 // "69012"
+        /* 2*/ {0, "", symbols::kUpcE, {}},     // the type's handler empties the box
+        /* 3*/ {1, "9", -1, {"6901234567892"}}, // the same code again
+        /* 4*/ {1, "0", -1, {"6901234567809"}}, // another complete code
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        draw_typed("690123456789");
+        QTest::keyClick(c().digits_edit, Qt::Key_End);
+        for (int b = 0; b < k.backspaces; ++b)
+            QTest::keyClick(c().digits_edit, Qt::Key_Backspace);
+        QTest::keyClicks(c().digits_edit, k.keys);
+        if (k.type >= 0)
+            test_support::choose(c().type_combo, k.type);
+        const auto labels = labels_printed_by(c().print_button);
+        if (k.labels.empty()) {
+            EXPECT_EQ(labels, std::nullopt);
+            EXPECT_EQ(refusal(), kNotPrintable);
+            continue;
+        }
+        ASSERT_TRUE(labels.has_value());
+        ASSERT_FALSE(labels->empty());
+        EXPECT_EQ(std::set<std::string>(labels->begin(), labels->end()),
+                  std::set<std::string>(k.labels.begin(), k.labels.end()));
+        EXPECT_TRUE(dialogs_->boxes.empty());
+    }
+}
+
+// A list read from a file is printed only when every checked code is a standard code of the
+// list's type; otherwise the failing codes are counted and named, and nothing is printed.
+TEST_F(PrintedFromTheWindow, LoadedListPrintsOnlyStandardCodes) {
+    struct Case {
+        const char* file;
+        const char* refusal; // nullptr: printed
+        std::vector<std::string> labels;
+    };
+    const std::array<Case, 3> cases{{
+        /* 0*/ {"6901234567893 6901234567908 6901234567915",
+                "1 个条码不是标准商品条形码，无法打印预览！\r\n6901234567893",
+                {}},
+        /* 1*/
+        {"6901234567892\r\n69012345679\r\n69012345678A2\r\n",
+         "2 个条码不是标准商品条形码，无法打印预览！\r\n69012345679\r\n69012345678A2",
+         {}},
+        /* 2*/
+        {"6901234567915 6901234567892 6901234567908",
+         nullptr,
+         {"6901234567892", "6901234567908", "6901234567915"}},
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        load_list(k.file);
+        const auto labels = labels_printed_by(c().batch_print_button);
+        if (k.refusal) {
+            EXPECT_EQ(labels, std::nullopt);
+            EXPECT_EQ(refusal(), k.refusal);
+            EXPECT_TRUE(printing::print_records().g_print_codes.empty());
+            continue;
+        }
+        EXPECT_EQ(labels, std::optional(k.labels));
+        EXPECT_TRUE(dialogs_->boxes.empty());
     }
 }
 
