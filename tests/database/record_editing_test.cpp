@@ -61,7 +61,7 @@ TEST_F(RecordEditingTest, AddRefusesEmptyAndStoredCodesAndAsksForNonStandardOnes
         std::vector<std::string> boxes;
         std::vector<std::string> stored;
     };
-    const std::array<Case, 6> cases{{
+    const std::array<Case, 7> cases{{
         /* 0*/ {"   ", 0, {}, {"条码号码不得为空！|48"}, {kA, kB}},
         /* 1*/ {" 6901234567908", 0, {kCancel}, {kAskAdd}, {kA, kB}},
         // Looked up without the space, stored with it.
@@ -79,7 +79,9 @@ TEST_F(RecordEditingTest, AddRefusesEmptyAndStoredCodesAndAsksForNonStandardOnes
          {kOk},
          {kAskAdd, "12345670条码已经存在，便于管理不要重复添加！|48"},
          {kA, kB, " 6901234567908"}},
-        /* 5*/ {"042100005264", 2, {}, {}, {kA, kB, " 6901234567908", "042100005264"}},
+        // The check digit of its UPC-A expansion, which is the number of the UPC-E 1204504.
+        /* 5*/ {"1204534", 3, {kCancel}, {kAskAdd}, {kA, kB, " 6901234567908"}},
+        /* 6*/ {"042100005264", 2, {}, {}, {kA, kB, " 6901234567908", "042100005264"}},
     }};
     for (std::size_t row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
