@@ -6,9 +6,9 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
 
 namespace platform {
