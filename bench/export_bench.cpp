@@ -12,6 +12,7 @@ public:
     int column_count() const override { return 13; }
     std::string column_title(int column) const override { return "列" + std::to_string(column); }
     int row_count() const override { return 100000; }
+    std::string record_code(int row) const override { return cell_text(row, 1); }
     std::string cell_text(int row, int column) const override {
         switch (column) {
         case 1:

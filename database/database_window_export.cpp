@@ -11,6 +11,8 @@ namespace {
 const platform::FileDialogRequest kExportDialog{"保存为EXCEL文件", "XLS|*.xls",
                                                 ""}; // "通用对话框3"
 
+constexpr int kCodeColumn = 1; // "   条码号码"
+
 // The one place where the export reads the list "超级列表框1": through its row model.
 class ListViewRows : public ExportList {
 public:
@@ -23,6 +25,7 @@ public:
     std::string cell_text(int row, int column) const override {
         return list_.cell_text(row, column).toStdString();
     }
+    std::string record_code(int row) const override { return cell_text(row, kCodeColumn); }
 
 private:
     const common::RowListView& list_;

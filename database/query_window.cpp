@@ -50,6 +50,17 @@ std::optional<int> typed_character(const QKeyEvent& key) {
     return static_cast<int>(text.at(0).unicode());
 }
 
+bool edits_text(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    for (QKeySequence::StandardKey edit :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
+        if (key.matches(edit))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QueryWindow::QueryWindow(DatabaseContext& context, QWidget* main_window)
@@ -63,6 +74,9 @@ QueryWindow::QueryWindow(DatabaseContext& context, QWidget* main_window)
     move(50, 50);
     c_.background->setPixmap(resources::query_background_picture());
     c_.background->lower();
+    // Stored texts are shown as they are, never as markup.
+    for (QLabel* label : c_.results())
+        label->setTextFormat(Qt::PlainText);
     for (QWidget* control :
          {static_cast<QWidget*>(c_.number_edit), static_cast<QWidget*>(c_.entry_date_edit),
           static_cast<QWidget*>(c_.type_combo), static_cast<QWidget*>(c_.mode_combo),
@@ -98,9 +112,13 @@ void QueryWindow::on_query_window_created() {
 bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    const auto character = typed_character(*static_cast<QKeyEvent*>(event));
-    if (!character)
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const auto character = typed_character(key);
+    if (!character) {
+        if (watched == c_.number_edit && edits_text(key))
+            on_query_number_edit_key();
         return QWidget::eventFilter(watched, event);
+    }
     if (watched == c_.number_edit) {
         on_query_number_char_input(*character);
         return false; // the character enters the box as usual
@@ -110,6 +128,8 @@ bool QueryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QueryWindow::redirect_char_to_query_number(int character) {
+    if (entry_ == NumberEntry::kLookedUp)
+        entry_ = NumberEntry::kAfterLookUp;
     c_.number_edit->setText(QString(QChar(character)));
     c_.number_edit->setFocus();
     c_.number_edit->setCursorPosition(1);

@@ -61,6 +61,8 @@ public:
     void on_query_mode_selected();
     // Both run before the character reaches the control.
     void on_query_number_char_input(int character);
+    // A key that edits the number box without typing a character (Backspace, Delete, ...).
+    void on_query_number_edit_key();
     void redirect_char_to_query_number(int character);
     void on_query_zoom_clicked();
     void on_query_close_clicked();
@@ -72,6 +74,7 @@ protected:
 
 private:
     void clear_results();
+    void clear_shown_record();
     void look_up_number();
     void show_found_record();
     void show_found_picture(const std::string& code);
@@ -82,6 +85,11 @@ private:
     QPointer<QWidget> main_window_;
     QWidget* form_;
     QueryControls c_;
+    // Where the number box stands: a code looked up restarts at the next character, and the
+    // code typed after it may be of any length; without a look-up before, a complete code of
+    // the selected type restarts.
+    enum class NumberEntry { kTyping, kLookedUp, kAfterLookUp };
+    NumberEntry entry_ = NumberEntry::kTyping;
 };
 
 // Builds the window and runs its created handler; null when the barcode database could not

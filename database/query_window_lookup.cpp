@@ -21,23 +21,40 @@ void QueryWindow::clear_results() {
         label->clear();
 }
 
-void QueryWindow::on_query_number_char_input(int character) {
+void QueryWindow::clear_shown_record() {
     clear_results();
     context_.state.g_picture_name.clear();
     c_.no_picture_label->setText("没有图片");
     c_.no_picture_label->show();
     c_.picture_box->clear();
-    if (character != kEnter) {
-        // A complete code of the selected type is restarted by the next character, so that
-        // scans follow each other without clearing the box.
-        const int type = c_.type_combo->currentIndex();
-        if (symbols::is_symbol_type(type) &&
-            c_.number_edit->text().size() ==
-                symbols::kSymbolTypes[static_cast<std::size_t>(type)].full_length)
-            c_.number_edit->clear();
+}
+
+void QueryWindow::on_query_number_char_input(int character) {
+    clear_shown_record();
+    if (character == kEnter) {
+        entry_ = NumberEntry::kLookedUp;
+        look_up_number();
         return;
     }
-    look_up_number();
+    if (entry_ == NumberEntry::kLookedUp) {
+        // A scan of any type follows a look-up without clearing the box.
+        c_.number_edit->clear();
+        entry_ = NumberEntry::kAfterLookUp;
+        return;
+    }
+    // Typed without a look-up before, a complete code of the selected type is restarted.
+    const int type = c_.type_combo->currentIndex();
+    if (entry_ == NumberEntry::kTyping && symbols::is_symbol_type(type) &&
+        c_.number_edit->text().size() ==
+            symbols::kSymbolTypes[static_cast<std::size_t>(type)].full_length)
+        c_.number_edit->clear();
+}
+
+// Editing a code looked up goes on with it.
+void QueryWindow::on_query_number_edit_key() {
+    clear_shown_record();
+    if (entry_ == NumberEntry::kLookedUp)
+        entry_ = NumberEntry::kAfterLookUp;
 }
 
 // The look-up selects "data" and its index itself: the advanced-mode check leaves no database

@@ -5,10 +5,12 @@
 #include "database/ado_values.h"
 #include "platform/automation/automation.h"
 #include "platform/dialogs.h"
+#include "platform/workbook/workbook.h"
 #include "platform/workbook/workbook_file.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QString>
 
 #include <filesystem>
 
@@ -19,6 +21,20 @@ using automation::call;
 using automation::put;
 
 constexpr int kTableSource = 2;
+
+// Why an export failed: what could not be done, in the user's words, and the engine's text.
+struct ExportFailure {
+    std::string what;
+    std::string detail;
+};
+
+ExportFailure too_long_text(const ExportList& list, int row, int column, const std::string& text) {
+    return {"条码 " + list.record_code(row) + " 的“" +
+                QString::fromStdString(list.column_title(column)).trimmed().toStdString() + "”有 " +
+                std::to_string(workbook::text_length(text)) + " 个字符，超过了 Excel 单元格最多 " +
+                std::to_string(workbook::kMaxTextLength) + " 个字符的限制。",
+            ""};
+}
 
 // Shows the wait cursor until the export ends, whichever way it ends.
 class WaitCursor {
@@ -66,9 +82,11 @@ bool write_titles(ExcelWorkbookComponent& workbook, const ExportList& list) {
     return true;
 }
 
-// Adds the rows of one sheet through ADO, the recordset on that sheet.
+// Adds the rows of one sheet through ADO, the recordset on that sheet. A text longer than a
+// cell holds ends the export before it reaches the workbook.
 bool add_sheet_rows(AdoConnection& connection, AdoRecordset& recordset, const ExportList& list,
-                    int sheet) {
+                    int sheet, ExportFailure& failure) {
+    failure = {"无法写入数据行。", ""};
     recordset.recordset_set_connection(connection);
     if (!recordset.recordset_open("[" + sheet_name(sheet) + "$]", kTableSource))
         return false;
@@ -79,18 +97,26 @@ bool add_sheet_rows(AdoConnection& connection, AdoRecordset& recordset, const Ex
     for (int r = first; r < end; ++r) {
         if (!recordset.recordset_add_new())
             return false;
-        for (int c = 0; c < columns; ++c)
-            if (!recordset.recordset_write_text({.index = c}, list.cell_text(r, c)))
+        for (int c = 0; c < columns; ++c) {
+            const std::string text = list.cell_text(r, c);
+            if (!workbook::fits_text_cell(text)) {
+                failure = too_long_text(list, r, c, text);
                 return false;
+            }
+            if (!recordset.recordset_write_text({.index = c}, text))
+                return false;
+        }
     }
     return recordset.recordset_update() && recordset.recordset_close();
 }
 
 // Excel's part: the template, then the text-formatted titles on every sheet the rows need.
 bool write_title_rows(const std::string& file, ExcelWorkbookComponent& workbook,
-                      const ExportList& list, std::string& error) {
-    if (!write_export_workbook_template(file, error))
+                      const ExportList& list, ExportFailure& failure) {
+    if (!write_export_workbook_template(file, failure.detail)) {
+        failure.what = "无法写入工作簿文件 " + file + "。";
         return false;
+    }
     bool written = open_export_workbook(file, workbook);
     for (int sheet = 1; written && sheet <= sheets_needed(list.row_count()); ++sheet)
         written = select_sheet(workbook, sheet) && write_titles(workbook, list);
@@ -99,34 +125,38 @@ bool write_title_rows(const std::string& file, ExcelWorkbookComponent& workbook,
         written = no_error();
     }
     if (!written)
-        error = automation::last_error();
+        failure = {"无法写入标题行。", automation::last_error()};
     return written;
 }
 
-bool add_rows(const std::string& file, const ExportList& list, std::string& error) {
+bool add_rows(const std::string& file, const ExportList& list, ExportFailure& failure) {
     AdoConnection connection;
     AdoRecordset recordset;
     connection.connection_init();
     recordset.recordset_init();
     bool written = connection.connection_open_excel(file);
     if (!written)
-        error = connection.connection_get_last_error();
+        failure = {"无法打开工作簿的数据连接。", connection.connection_get_last_error()};
     for (int sheet = 1; written && sheet <= sheets_needed(list.row_count()); ++sheet) {
-        written = add_sheet_rows(connection, recordset, list, sheet);
-        if (!written)
-            error = automation::last_error();
+        written = add_sheet_rows(connection, recordset, list, sheet, failure);
+        if (!written && failure.detail.empty())
+            failure.detail = automation::last_error();
     }
     recordset.recordset_destroy();
     if (written && !connection.connection_close()) { // the workbook file is written here
         written = false;
-        error = connection.connection_get_last_error();
+        failure = {"无法保存工作簿文件。", connection.connection_get_last_error()};
     }
     connection.connection_destroy();
     return written;
 }
 
-void report_failure(const std::string& error) {
-    platform::dialogs().message_box("导出报表失败：" + error, "Zorvik:", platform::kError);
+// The user's words first, the engine's text on the next line.
+void report_failure(const ExportFailure& failure) {
+    std::string text = "导出报表失败：" + failure.what;
+    if (!failure.detail.empty())
+        text += "\n" + failure.detail;
+    platform::dialogs().message_box(text, "Zorvik:", platform::kError);
 }
 
 } // namespace
@@ -137,21 +167,21 @@ bool export_list_view_to_excel(const std::string& file, ExcelApplicationComponen
     if (!start_excel(application, workbook))
         return false;
     const std::filesystem::path temporary = temporary_beside(file);
-    std::string error;
-    const bool titled = write_title_rows(temporary.string(), workbook, list, error);
+    ExportFailure failure;
+    const bool titled = write_title_rows(temporary.string(), workbook, list, failure);
     close_export_workbook(workbook, application);
-    bool written = titled && add_rows(temporary.string(), list, error);
+    bool written = titled && add_rows(temporary.string(), list, failure);
     if (written) {
         std::error_code e;
         std::filesystem::rename(temporary, file, e);
         written = !e;
         if (e)
-            error = "the workbook could not replace " + file + ": " + e.message();
+            failure = {"无法用导出的工作簿替换文件 " + file + "。", e.message()};
     }
     if (!written) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        report_failure(error);
+        report_failure(failure);
     }
     return written;
 }

@@ -17,6 +17,8 @@ public:
     virtual std::string column_title(int column) const = 0; // 0-based
     virtual int row_count() const = 0;
     virtual std::string cell_text(int row, int column) const = 0; // 0-based
+    // The code of the record a row shows, which names the row to the user.
+    virtual std::string record_code(int row) const = 0;
 };
 
 // "Excel程序1": the Excel application, when one runs.

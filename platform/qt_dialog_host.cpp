@@ -6,9 +6,9 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
 
 namespace platform {
@@ -75,6 +75,7 @@ std::string to_qt_file_filter(const std::string& filter) {
 int QtDialogHost::message_box(const std::string& text, const std::string& caption, int style) {
     const BoxLook look = look_of(style);
     QMessageBox box(look.icon, q(caption), q(text), look.buttons);
+    box.setTextFormat(Qt::PlainText); // texts name codes, files and fields as they are
     box.setDefaultButton(look.default_button);
     box.setWindowModality(Qt::ApplicationModal);
     return answer_of(box.exec());

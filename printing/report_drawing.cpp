@@ -21,7 +21,18 @@ struct Box {
 struct TextPiece {
     std::string text;
     int offset = 0;
+    int width = 0;
 };
+
+// Byte offsets of the characters of a UTF-8 text, and its end.
+std::vector<std::size_t> character_starts(const std::string& text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    starts.push_back(text.size());
+    return starts;
+}
 
 class PageDrawer {
 public:
@@ -126,13 +137,11 @@ private:
         state.text_background = common::kNoColour;
     }
 
-    // The width is measured only where the alignment needs it: measuring a text costs as
-    // much as writing it.
-    std::vector<TextPiece> pieces_of(const ReportCell& cell, bool left, int& width) {
+    std::vector<TextPiece> pieces_of(const ReportCell& cell, int& width) {
         std::vector<TextPiece> pieces;
         if (!cell.padded) {
-            width = left ? 0 : target_.measure_text(cell.text).width;
-            pieces.push_back({cell.text, 0});
+            width = target_.measure_text(cell.text).width;
+            pieces.push_back({cell.text, 0, width});
             return pieces;
         }
         const int half_wide = target_.measure_text("中").width / 2;
@@ -145,7 +154,8 @@ private:
                 x += static_cast<int>(stop - i) * half_wide;
             } else {
                 pieces.push_back({cell.text.substr(i, stop - i), x});
-                x += target_.measure_text(pieces.back().text).width;
+                pieces.back().width = target_.measure_text(pieces.back().text).width;
+                x += pieces.back().width;
             }
             i = stop;
         }
@@ -161,7 +171,7 @@ private:
         const int horizontal = (cell.alignment - 1) % 3;
         const int vertical = (cell.alignment - 1) / 3;
         int width = 0;
-        const std::vector<TextPiece> pieces = pieces_of(cell, horizontal == 0, width);
+        const std::vector<TextPiece> pieces = pieces_of(cell, width);
         // A line is as high as its font, whatever the text.
         const int height = target_.measure_text("中").height;
         const int x = horizontal == 0   ? box.left + kCellPadding
@@ -170,8 +180,65 @@ private:
         const int y = vertical == 0   ? box.top + kCellPadding
                       : vertical == 1 ? (box.top + box.bottom - height) / 2
                                       : box.bottom - kCellPadding - height;
+        // A line taller than its row is cut at the cell's edges.
+        const bool clipped = height > box.bottom - box.top;
+        if (clipped)
+            target_.set_clip(
+                {.left = box.left, .top = box.top, .right = box.right, .bottom = box.bottom});
         for (const TextPiece& piece : pieces)
-            target_.write_text(x + piece.offset, y, piece.text);
+            write_inside(piece, x + piece.offset, y,
+                         {box.left + kCellPadding, box.top, box.right - kCellPadding, box.bottom});
+        if (clipped)
+            target_.clear_clip();
+    }
+
+    int prefix_width(const std::string& text, const std::vector<std::size_t>& starts,
+                     std::size_t characters) {
+        return characters == 0 ? 0 : target_.measure_text(text.substr(0, starts[characters])).width;
+    }
+
+    // The most characters from the start of the text that end by `room`, found from a guess
+    // by the average width: a text is measured about twice.
+    std::size_t characters_within(const std::string& text, const std::vector<std::size_t>& starts,
+                                  int width, int room) {
+        const std::size_t count = starts.size() - 1;
+        if (room >= width)
+            return count;
+        if (room <= 0)
+            return 0;
+        std::size_t n =
+            std::min(count, static_cast<std::size_t>(static_cast<long long>(count) * room / width));
+        while (n > 0 && prefix_width(text, starts, n) > room)
+            --n;
+        while (n < count && prefix_width(text, starts, n + 1) <= room)
+            ++n;
+        return n;
+    }
+
+    // Writes the characters of a piece that lie wholly between the inner edges of its cell,
+    // each at its place in the whole piece: the alignment stays, and neither the page nor a
+    // PDF's text holds what runs over into the next cell.
+    void write_inside(const TextPiece& piece, int x, int y, const Box& inner) {
+        if (x >= inner.left && x + piece.width <= inner.right) {
+            target_.write_text(x, y, piece.text);
+            return;
+        }
+        if (piece.width <= 0)
+            return;
+        const std::vector<std::size_t> starts = character_starts(piece.text);
+        const std::size_t count = starts.size() - 1;
+        const std::size_t end = characters_within(piece.text, starts, piece.width, inner.right - x);
+        std::size_t begin = 0;
+        if (x < inner.left) {
+            // The characters that start before the left edge.
+            begin = characters_within(piece.text, starts, piece.width, inner.left - x);
+            if (begin < count && x + prefix_width(piece.text, starts, begin) < inner.left)
+                ++begin;
+        }
+        if (begin >= end)
+            return;
+        target_.write_text(x + prefix_width(piece.text, starts, begin), y,
+                           piece.text.substr(starts[begin], starts[end] - starts[begin]));
     }
 
     bool edge(int row, int column, int bit) const {

@@ -2,6 +2,7 @@
 
 #include "common/form_loader.h"
 #include "platform/dialogs.h"
+#include "printing/report_pagination.h"
 #include "printing/report_printing.h"
 #include "printing/report_settings_window.h"
 #include "printing/report_source_reading.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kScaleQuestion =
     "列宽超过了设定纸张的宽度，确定将进行缩放打印，取消重新设置合适的纸张！";
+constexpr const char* kRowsTooTallNotice =
+    "字体太大，一页纸连一行都打印不下，请减小字体大小或选择更大的纸张！";
 
 void close_settings() {
     if (ReportSettingsWindow* settings = report_state().settings)
@@ -26,6 +29,13 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The settings are shown again for another choice; nothing is previewed.
+bool back_to_settings() {
+    if (ReportSettingsWindow* settings = report_state().settings)
+        settings->show_again();
+    return false;
+}
 
 ReportEngineWindow& engine_window() {
     ReportState& state = report_state();
@@ -83,12 +93,14 @@ bool ReportEngineWindow::build(const ReportSource& source, const ReportRequest& 
     if (built.too_wide) {
         hide();
         if (platform::dialogs().message_box(kScaleQuestion, "询问", platform::kOkCancelQuestion) !=
-            platform::kOk) {
-            if (ReportSettingsWindow* settings = report_state().settings)
-                settings->show_again();
-            return false;
-        }
+            platform::kOk)
+            return back_to_settings();
         fit_report_to_paper_width(built.grid);
+    }
+    if (!rows_fit_page(built.grid, default_report_paper())) {
+        hide();
+        platform::dialogs().message_box(kRowsTooTallNotice, "提示", platform::kInformation);
+        return back_to_settings();
     }
     grid_ = std::make_shared<const ReportGrid>(std::move(built.grid));
     return true;

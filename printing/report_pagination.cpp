@@ -1,5 +1,7 @@
 #include "printing/report_pagination.h"
 
+#include <algorithm>
+
 namespace printing {
 namespace {
 
@@ -11,22 +13,39 @@ double scale_of(const ReportGrid& grid, PaperSize default_paper) {
     return settings.scale / 100.0;
 }
 
+// Page height in the table's own lengths.
+double available_height(const ReportGrid& grid, PaperSize default_paper) {
+    return printable_page_size(grid.print_settings(), default_paper).height /
+           scale_of(grid, default_paper);
+}
+
+double header_height(const ReportGrid& grid) {
+    double height = 0;
+    for (int r = 1; r <= grid.header_rows(); ++r)
+        height += grid.row_height(r);
+    return height;
+}
+
 } // namespace
+
+bool rows_fit_page(const ReportGrid& grid, PaperSize default_paper) {
+    int tallest = 0;
+    for (int r = grid.header_rows() + 1; r <= grid.row_count(); ++r)
+        tallest = std::max(tallest, grid.row_height(r));
+    return header_height(grid) + tallest <= available_height(grid, default_paper);
+}
 
 ReportLayout paginate_report(const ReportGrid& grid, PaperSize default_paper) {
     ReportLayout layout;
     layout.settings = grid.print_settings();
     layout.paper = oriented_paper_size(layout.settings, default_paper);
     layout.scale = scale_of(grid, default_paper);
-    const double available =
-        printable_page_size(layout.settings, default_paper).height / layout.scale;
+    const double available = available_height(grid, default_paper);
     const int rows_per_page = layout.settings.fit_to_width ? 0 : layout.settings.rows_per_page;
-    double header_height = 0;
-    for (int r = 1; r <= grid.header_rows(); ++r)
-        header_height += grid.row_height(r);
+    const double headers = header_height(grid);
 
     ReportPage page{grid.header_rows() + 1, grid.header_rows()};
-    double used = header_height;
+    double used = headers;
     int data_rows = 0;
     for (int r = grid.header_rows() + 1; r <= grid.row_count(); ++r) {
         const RowKind kind = grid.row_kind(r);
@@ -40,7 +59,7 @@ ReportLayout paginate_report(const ReportGrid& grid, PaperSize default_paper) {
         if (breaks) {
             layout.pages.push_back(page);
             page = {r, r - 1};
-            used = header_height;
+            used = headers;
             data_rows = 0;
         }
         page.last_row = r;

@@ -27,4 +27,8 @@ struct ReportLayout {
 // own). Footer and remark rows open a page only when the height forces it.
 ReportLayout paginate_report(const ReportGrid& grid, PaperSize default_paper);
 
+// Whether a page holds the header rows and the tallest row below them, as printed: when it
+// does not, no page shows a whole row.
+bool rows_fit_page(const ReportGrid& grid, PaperSize default_paper);
+
 } // namespace printing

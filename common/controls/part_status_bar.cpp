@@ -20,6 +20,7 @@ void PartStatusBar::set_part_widths(const QString& widths) {
     parts_.clear();
     for (const QString& piece : widths.split(',', Qt::SkipEmptyParts)) {
         auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText); // parts show codes and names as they are stored
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         const int width = piece.trimmed().toInt();

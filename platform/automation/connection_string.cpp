@@ -70,7 +70,8 @@ std::optional<std::string> ConnectionString::value(const std::string& key) const
 }
 
 std::string quoted_connection_value(const std::string& value) {
-    const bool plain = value.find_first_of(";'\"") == std::string::npos &&
+    // Braces would open an ODBC value and "=" may end a key: both are quoted as well.
+    const bool plain = value.find_first_of(";'\"{}=") == std::string::npos &&
                        (value.empty() || (value.front() != ' ' && value.back() != ' '));
     if (plain)
         return value;

@@ -24,7 +24,8 @@ private:
 };
 
 // A value as it must be written into a connection string: unchanged when it holds no ";",
-// no quote and no leading or trailing blank, otherwise quoted so that it reads back whole.
+// no quote, no brace, no "=" and no leading or trailing blank, otherwise quoted so that it
+// reads back whole.
 std::string quoted_connection_value(const std::string& value);
 
 } // namespace automation

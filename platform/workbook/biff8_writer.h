@@ -8,7 +8,7 @@ namespace workbook {
 
 // The "Workbook" stream of an Excel 97-2003 file holding the workbook: code page 1200, the
 // default font "宋体" 12 pt, one worksheet per sheet, texts as shared strings. Sheets must fit
-// kMaxRows and kMaxColumns (the caller checks).
+// kMaxRows and kMaxColumns and texts kMaxTextLength (the caller checks).
 std::string biff8_workbook_stream(const Workbook& book);
 
 // Cell format indexes of the written stream.

@@ -1,9 +1,20 @@
 #include "platform/workbook/workbook.h"
 
+#include "platform/workbook/utf16.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace workbook {
+
+std::size_t text_length(std::string_view utf8) {
+    return utf8_to_utf16(utf8).size();
+}
+
+// No UTF-8 text has fewer bytes than UTF-16 units.
+bool fits_text_cell(std::string_view utf8) {
+    return utf8.size() <= kMaxTextLength || text_length(utf8) <= kMaxTextLength;
+}
 
 const Cell& Sheet::at(int row, int column) const {
     static const Cell kEmpty;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -10,9 +11,14 @@
 
 namespace workbook {
 
-// Rows and columns of one Excel 97-2003 sheet.
+// Rows and columns of one Excel 97-2003 sheet, and the characters of one text cell.
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
+constexpr std::size_t kMaxTextLength = 32767;
+
+// The characters of a text as a workbook stores them (UTF-16 units).
+std::size_t text_length(std::string_view utf8);
+bool fits_text_cell(std::string_view utf8);
 
 // kText is the number format "@", kDate a date ("yyyy-mm-dd") over a date serial number.
 enum class CellFormat { kGeneral, kText, kDate };

@@ -5,6 +5,7 @@
 #include "platform/automation/connection_string.h"
 #include "platform/automation/error.h"
 #include "platform/automation/provider.h"
+#include "platform/workbook/workbook_file.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,55 @@ TEST_F(RecordedOpens, ValuesWithSeparatorsOrQuotesAreQuotedAndReadBackWhole) {
     const automation::ConnectionString sqlite(recording_.strings[1]);
     EXPECT_EQ(sqlite.value("Database"), "a\"b.db");
     EXPECT_EQ(sqlite.value("PWD"), "it's;PWD=x");
+}
+
+// Files whose names hold each character that a connection string gives a meaning to open
+// through both providers, the workbook by the Jet string and the database by the ODBC one.
+TEST(AdoConnection, FileNamesWithSpecialCharactersOpenThroughBothProviders) {
+    test_support::ScratchFolder scratch;
+    const std::array<const char*, 10> names{{
+        /* 0*/ "a;b",
+        /* 1*/ "a'b",
+        /* 2*/ "a\"b",
+        /* 3*/ "a{b",
+        /* 4*/ "a}b",
+        /* 5*/ "{ab}",
+        /* 6*/ "a=b",
+        /* 7*/ "a b",
+        /* 8*/ "报表;'\"{}= 1",
+        /* 9*/ "} {=;",
+    }};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path workbook = scratch / (std::string(name) + ".xls");
+        std::string error;
+        ASSERT_TRUE(workbook::save_workbook(workbook, workbook::empty_workbook(), error)) << error;
+        AdoConnection excel;
+        excel.connection_init();
+        EXPECT_TRUE(excel.connection_open_excel(workbook.string()))
+            << excel.connection_get_last_error();
+        AdoRecordset sheet;
+        sheet.recordset_init();
+        sheet.recordset_set_connection(excel);
+        EXPECT_TRUE(sheet.recordset_open("[Sheet1$]", 2));
+        sheet.recordset_destroy();
+        excel.connection_destroy();
+
+        // With a blank at its end the database file's name is a value with an outer blank.
+        const std::filesystem::path database = scratch / (std::string(name) + ".db ");
+        AdoConnection sqlite;
+        sqlite.connection_init();
+        EXPECT_TRUE(sqlite.connection_open_sqlite(database.string(), ""))
+            << sqlite.connection_get_last_error();
+        int affected = 0;
+        EXPECT_TRUE(sqlite.connection_execute("create table t (c text)", affected));
+        sqlite.connection_destroy();
+        EXPECT_TRUE(std::filesystem::exists(database));
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+        files += entry.path().extension() == ".xls" || entry.path().extension() == ".db ";
+    EXPECT_EQ(files, 2 * names.size()) << "no file under another name";
 }
 
 TEST_F(RecordedOpens, RecordsetsOpenTheProgramsStatements) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ constexpr const char* kEan = "6901234567892";
 constexpr const char* kEanDollar = "6900000000011";
 constexpr const char* kUpc = "012345678905";
 constexpr const char* kUpcOther = "036000291452";
+constexpr const char* kMarkup = "6900000000045";
 
 // Sends the keys of the text as a keyboard or scanner would; "\r" is Return, "\n" the
 // keypad's Enter.
@@ -73,7 +75,14 @@ protected:
              barcode_record({{kCode, std::string(kUpc)}, {kSymbolTypeText, std::string("UPC-A")}}),
              barcode_record({{kCode, std::string(kUpcOther)},
                              {kSymbolTypeText, std::string("UPC-A")},
-                             {kProductName, std::string("other")}})});
+                             {kProductName, std::string("other")}}),
+             barcode_record({{kCode, std::string(kMarkup)},
+                             {kSymbolTypeText, std::string("EAN-13")},
+                             {kProductName, "<b>x</b><img src='file://" + red_picture() + "'>"},
+                             {kRemark, std::string("<h1>H</h1>")}})});
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(QString::fromStdString(red_picture()), "PNG"));
         ASSERT_TRUE(fixture_picture(266, 186).save(
             QString::fromStdString((pictures() / (std::string(kEan) + ".png")).string()), "PNG"));
         main_window_.show();
@@ -84,6 +93,12 @@ protected:
     }
 
     fs::path pictures() const { return picture_folder(scratch_.path()); }
+    std::string red_picture() const { return (scratch_ / "red.png").string(); }
+    // Keys typed into the number box as a scanner types them, Return after the code.
+    void scan(const std::string& code) {
+        QTest::keyClicks(c().number_edit, QString::fromStdString(code));
+        QTest::keyClick(c().number_edit, Qt::Key_Return);
+    }
     QueryWindow* open() {
         window_ = load_query_window(context_, &main_window_);
         return window_.data();
@@ -176,7 +191,26 @@ TEST_F(QueryWindowTest, ScansInARowEachShowTheirRecord) {
     EXPECT_EQ(text_of(c().product_name_label), "other");
 }
 
-TEST_F(QueryWindowTest, AFailedLookUpKeepsTheTypeAndAppendsToAShortText) {
+// After a look-up the next character starts a new code of any type and length; typed without
+// a look-up before, a complete code of the selected type is restarted.
+TEST_F(QueryWindowTest, AfterALookUpTheNextCodeStartsAfresh) {
+    ASSERT_NE(open(), nullptr);
+    QTest::keyClicks(c().number_edit, QString(kEan) + "7");
+    EXPECT_EQ(c().number_edit->text(), "7");
+    QTest::keyClicks(c().number_edit, "123");
+    EXPECT_EQ(c().number_edit->text(), "7123");
+    QTest::keyClick(c().number_edit, Qt::Key_Return); // found nothing
+
+    scan(kUpc);
+    ASSERT_EQ(c().type_combo->currentText(), "UPC-A");
+    scan(kEan);
+    EXPECT_EQ(c().number_edit->text().toStdString(), kEan);
+    EXPECT_EQ(text_of(c().product_name_label), "可乐");
+    scan(kUpcOther);
+    EXPECT_EQ(text_of(c().product_name_label), "other");
+}
+
+TEST_F(QueryWindowTest, AFailedLookUpKeepsTheTypeAndTheNextCharacterStartsANewCode) {
     ASSERT_NE(open(), nullptr);
     type_keys(c().number_edit, std::string(kUpc) + "\r");
     ASSERT_EQ(c().type_combo->currentText(), "UPC-A");
@@ -184,12 +218,61 @@ TEST_F(QueryWindowTest, AFailedLookUpKeepsTheTypeAndAppendsToAShortText) {
     EXPECT_TRUE(results_empty());
     EXPECT_EQ(c().type_combo->currentText(), "UPC-A");
     type_keys(c().number_edit, "8");
-    EXPECT_EQ(c().number_edit->text(), "12345678");
+    EXPECT_EQ(c().number_edit->text(), "8");
 
     c().number_edit->clear();
     type_keys(c().number_edit, "\r"); // Enter on an empty box
     EXPECT_TRUE(results_empty());
     EXPECT_EQ(c().no_picture_label->text(), "没有图片");
+}
+
+// Keys that edit the code clear the shown record as a typed character does; the code goes on.
+TEST_F(QueryWindowTest, EditingKeysClearTheShownRecord) {
+    ASSERT_NE(open(), nullptr);
+    struct Case {
+        const char* what;
+        QKeySequence keys;
+        const char* left; // the box afterwards
+    };
+    const std::array<Case, 3> cases{{
+        /* 0*/ {"Backspace", QKeySequence(Qt::Key_Backspace), "690123456789"},
+        /* 1*/ {"Delete at the start", QKeySequence(Qt::Key_Delete), "901234567892"},
+        /* 2*/ {"cut of the whole code", QKeySequence::Cut, ""},
+    }};
+    for (const Case& edit : cases) {
+        SCOPED_TRACE(edit.what);
+        choose_mode(0); // empties the box
+        scan(kEan);
+        ASSERT_EQ(text_of(c().product_name_label), "可乐");
+        if (edit.keys == QKeySequence(Qt::Key_Delete))
+            QTest::keyClick(c().number_edit, Qt::Key_Home);
+        if (edit.keys == QKeySequence(QKeySequence::Cut))
+            c().number_edit->selectAll();
+        QTest::keySequence(c().number_edit, edit.keys);
+        EXPECT_EQ(c().number_edit->text().toStdString(), edit.left);
+        EXPECT_TRUE(results_empty());
+        EXPECT_TRUE(c().no_picture_label->isVisibleTo(window_));
+        EXPECT_TRUE(c().picture_box->pixmap().isNull());
+    }
+    QTest::keyClicks(c().number_edit, "6901234567892");
+    QTest::keyClick(c().number_edit, Qt::Key_Return);
+    EXPECT_EQ(text_of(c().product_name_label), "可乐") << "the typed code grew after the cut";
+}
+
+// Product texts are shown as they are stored: markup is neither drawn nor followed.
+TEST_F(QueryWindowTest, StoredTextsShowAsPlainText) {
+    ASSERT_NE(open(), nullptr);
+    scan(kMarkup);
+    QLabel* name = c().product_name_label;
+    ASSERT_EQ(name->text().toStdString(), "<b>x</b><img src='file://" + red_picture() + "'>");
+    const QImage shown = name->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_NE(shown.pixelColor(x, y), QColor(Qt::red)) << "the picture was read";
+    for (QLabel* label : {name, c().remark_label}) {
+        const int literal = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_GE(label->sizeHint().width(), literal) << label->text().toStdString();
+    }
 }
 
 TEST_F(QueryWindowTest, AdvancedModeShowsPricesAfterTheTrimmedPassword) {

@@ -3,6 +3,8 @@
 #include "support/stored_records.h"
 #include "window_fixture.h"
 
+#include <QTest>
+
 #include <array>
 
 namespace database::testing {
@@ -263,6 +265,23 @@ TEST_F(RecordEditingTest, SetPictureTakesTheExtensionFromTheFileNameOrItsContent
     // The chosen name is stored by the next add.
     c().set_picture_button->click(); // cancelled: nothing changes
     EXPECT_EQ(context_.state.g_picture_name, "690.gz");
+}
+
+// The status names the code as it was typed, markup and all.
+TEST_F(RecordEditingTest, TheStatusShowsAModifiedCodeAsTyped) {
+    select_row(0);
+    c().code_edit->selectAll();
+    QTest::keyClicks(c().code_edit, "<b>X</b>");
+    dialogs_->box_answers = {kOk};
+    QTest::mouseClick(c().modify_button, Qt::LeftButton);
+    const std::string expected = "★条码 <b>X</b> 对应的资料修改成功！！";
+    ASSERT_EQ(status_of(*window_), expected);
+    const QLabel* status = nullptr;
+    for (const QLabel* part : c().status_bar->findChildren<QLabel*>())
+        if (part->text().toStdString() == expected)
+            status = part;
+    ASSERT_NE(status, nullptr);
+    EXPECT_GE(status->sizeHint().width(), status->fontMetrics().horizontalAdvance(status->text()));
 }
 
 } // namespace

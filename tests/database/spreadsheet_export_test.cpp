@@ -172,7 +172,7 @@ TEST_F(SpreadsheetExportTest, AFailingProviderIsReportedAndTheOlderFileStays) {
     write_file(file, "an older file");
     export_to(*window, file.string());
     ASSERT_EQ(dialogs_->boxes.size(), 1u);
-    EXPECT_EQ(dialogs_->boxes[0].text, "导出报表失败：the disk is full");
+    EXPECT_EQ(dialogs_->boxes[0].text, "导出报表失败：无法写入数据行。\nthe disk is full");
     EXPECT_EQ(dialogs_->boxes[0].caption, "Zorvik:");
     EXPECT_EQ(dialogs_->boxes[0].style, 16);
     EXPECT_TRUE(desktop_->opened.empty());
@@ -191,9 +191,9 @@ TEST_F(SpreadsheetExportTest, AMissingProviderIsReported) {
         });
     export_to(*window, (scratch_ / "a.xls").string());
     ASSERT_EQ(dialogs_->boxes.size(), 1u);
-    EXPECT_EQ(
-        dialogs_->boxes[0].text,
-        "导出报表失败：The provider is not available on this system: Microsoft.Jet.OLEDB.4.0");
+    EXPECT_EQ(dialogs_->boxes[0].text,
+              "导出报表失败：无法打开工作簿的数据连接。\n"
+              "The provider is not available on this system: Microsoft.Jet.OLEDB.4.0");
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "a.xls"));
 }
 
@@ -207,6 +207,44 @@ TEST_F(SpreadsheetExportTest, AWorkbookThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(desktop_->opened.empty());
 }
 
+// A text longer than a workbook cell holds ends the export, named by its record and field;
+// the older file stays and nothing else is left.
+TEST_F(SpreadsheetExportTest, ATextLongerThanACellHoldsFailsNamingItsRecordAndField) {
+    std::string remark;
+    for (int i = 0; i < 70000; ++i)
+        remark += "码";
+    DatabaseWindow* window = window_with(
+        {{{2, std::string("6901234567892")}}, {{2, std::string("6901234567908")}, {12, remark}}});
+    const auto file = scratch_ / "a.xls";
+    write_file(file, "an older file");
+    export_to(*window, file.string());
+    ASSERT_EQ(dialogs_->boxes.size(), 1u);
+    EXPECT_EQ(dialogs_->boxes[0].text,
+              "导出报表失败：条码 6901234567908 的“备注”有 70000 个字符，超过了 Excel "
+              "单元格最多 32767 个字符的限制。");
+    EXPECT_EQ(dialogs_->boxes[0].style, 16);
+    EXPECT_TRUE(desktop_->opened.empty());
+    EXPECT_EQ(read_file(file), "an older file");
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path()))
+        EXPECT_EQ(entry.path().filename().string().find("~$"), std::string::npos) << entry.path();
+}
+
+// Names with braces, "=" and quotes reach the workbook provider whole.
+TEST_F(SpreadsheetExportTest, FileNamesWithConnectionStringCharactersExport) {
+    DatabaseWindow* window = window_with({{{2, std::string("6901234567892")}}});
+    for (const char* name : {"报表{1.xls", "报表}1.xls", "a=b;c.xls", "a \"b\".xls"}) {
+        SCOPED_TRACE(name);
+        const auto file = scratch_ / name;
+        export_to(*window, file.string());
+        EXPECT_TRUE(dialogs_->boxes.empty()) << dialogs_->boxes.back().text;
+        dialogs_->boxes.clear();
+        const ParsedWorkbook book = parse_excel(file);
+        ASSERT_TRUE(book.parsed);
+        ASSERT_NE(book.find("Sheet1!B2"), nullptr);
+        EXPECT_EQ(book.find("Sheet1!B2")->value, "6901234567892");
+    }
+}
+
 // A list of rows made up for the export, without a window.
 class MadeList : public ExportList {
 public:
@@ -218,6 +256,7 @@ public:
     }
     int row_count() const override { return rows_; }
     std::string cell_text(int row, int column) const override { return text_(row, column); }
+    std::string record_code(int row) const override { return text_(row, 0); }
 
 private:
     int rows_, columns_;

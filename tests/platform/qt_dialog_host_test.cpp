@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +64,25 @@ TEST(QtDialogHost, MessageBoxButtonsAreChinese) {
         EXPECT_EQ(seen.buttons, expected) << "style " << c.style;
         EXPECT_EQ(seen.default_button, c.default_button) << "style " << c.style;
     }
+}
+
+// A message naming a file or a code shows the name as it is, never as markup.
+TEST(QtDialogHost, MessageBoxTextsArePlainText) {
+    const std::string text = "导出报表失败：<b>a</b>.xls";
+    int literal = 0;
+    int shown = -1;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            literal = label->fontMetrics().horizontalAdvance(QString::fromStdString(text));
+            shown = label->sizeHint().width();
+        }
+        box->defaultButton()->click();
+    });
+    QtDialogHost().message_box(text, "Zorvik:", kError);
+    EXPECT_GE(shown, literal);
 }
 
 } // namespace

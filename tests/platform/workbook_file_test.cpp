@@ -150,5 +150,59 @@ TEST(WorkbookFile, AFailedSaveLeavesTheExistingFileAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "b.xls"));
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A cell holds 32,767 characters (UTF-16 units, so a character beyond the BMP counts two):
+// up to that the text and the cells after it read back whole; longer texts are refused, and
+// no file is left, rather than a count cut to 16 bits shifting every later cell.
+TEST(WorkbookFile, TextsUpToACellsLengthAreWrittenAndLongerOnesRefused) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool saved;
+    };
+    const std::array<Case, 6> cases{{
+        /* 0*/ {"32767 letters", std::string(32767, 'a'), true},
+        /* 1*/ {"32767 CJK characters", repeated("条", 32767), true},
+        /* 2*/ {"16383 characters beyond the BMP", repeated("\U0001F600", 16383), true},
+        /* 3*/ {"32768 letters", std::string(32768, 'a'), false},
+        /* 4*/ {"16384 characters beyond the BMP", repeated("\U0001F600", 16384), false},
+        /* 5*/ {"70000 CJK characters, past 16 bits", repeated("码", 70000), false},
+    }};
+    test_support::ScratchFolder scratch;
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE(cases[row].what);
+        const std::string& text = cases[row].text;
+        Workbook book = empty_workbook();
+        book.sheets[0].cell(0, 0) = {std::string("before")};
+        book.sheets[0].cell(1, 1) = {text, CellFormat::kText};
+        book.sheets[0].cell(2, 0) = {std::string("after")};
+        const auto file = scratch / ("case" + std::to_string(row) + ".xls");
+        std::string error;
+        ASSERT_EQ(save_workbook(file, book, error), cases[row].saved) << error;
+        if (!cases[row].saved) {
+            EXPECT_NE(error.find("row 2, column 2"), std::string::npos) << error;
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        const std::optional<Workbook> own = load_workbook(file, error);
+        ASSERT_TRUE(own.has_value()) << error;
+        EXPECT_TRUE(own->sheets[0].at(1, 1).value == CellValue(text));
+        // The independent reader writes characters beyond the BMP as escapes of their halves.
+        const test_support::ParsedWorkbook parsed = test_support::parse_excel(file);
+        ASSERT_TRUE(parsed.parsed);
+        ASSERT_NE(parsed.find("Sheet1!B2"), nullptr);
+        if (text.front() != '\xF0')
+            EXPECT_TRUE(parsed.find("Sheet1!B2")->value == text);
+        ASSERT_NE(parsed.find("Sheet1!A3"), nullptr);
+        EXPECT_EQ(parsed.find("Sheet1!A3")->value, "after");
+    }
+}
+
 } // namespace
 } // namespace workbook

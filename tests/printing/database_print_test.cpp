@@ -17,6 +17,7 @@
 #include "support/when_modal.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -202,6 +203,10 @@ TEST_F(DatabasePrint, PrintsTheListedRecordsAsAReport) {
         s.print_columns->item(column)->setCheckState(Qt::Unchecked);
     s.title->setText("库存报表");
     s.totals->click();
+    // Cells print only what fits them: the code and price columns are widened for whole
+    // codes and prices in any face of "宋体".
+    window.controls().list->header()->resizeSection(1, 130);
+    window.controls().list->header()->resizeSection(9, 110);
     s.preview->click();
     QCoreApplication::processEvents();
     ASSERT_NE(printing::report_state().preview, nullptr);

@@ -162,6 +162,90 @@ void draw_first_page(QPainter& painter, const ReportGrid& grid, bool joined) {
     }
 }
 
+// One data row of narrow cells whose texts are wider than they are: a code written from the
+// left, a long name centred and a sum written from the right, between texts that fit.
+struct OverfullCell {
+    int column;
+    const char* text;
+    int alignment;
+    const char* visible; // a part of the text that the PDF still holds
+};
+constexpr std::array<OverfullCell, 3> kOverfullCells{{
+    /* 0*/ {1, "6900012345004", kAlignMiddleLeft, "690001"},
+    /* 1*/ {3, "Tolvane科技有限公司Tolvane科技", kAlignMiddleCentre, "有限"},
+    /* 2*/ {5, "1,234,567.50", 6, "567.50"},
+}};
+
+// The row with the texts of the given overfull cells.
+ReportGrid overfull_row(const std::vector<OverfullCell>& written) {
+    ReportGrid grid(1, 5);
+    grid.set_header_rows(0);
+    grid.set_row_kinds(1, 1, RowKind::kData);
+    grid.set_row_heights(1, 1, 80);
+    for (int c = 1; c <= 5; ++c)
+        grid.set_column_width(c, c % 2 == 1 ? 150 : 300);
+    grid.set_text(1, 2, "EAN-13");
+    grid.set_text(1, 4, "PDF417");
+    grid.set_alignment({1, 2, 1, 1}, kAlignMiddleLeft);
+    grid.set_alignment({1, 4, 1, 1}, 6);
+    for (const OverfullCell& cell : written) {
+        grid.set_alignment({1, cell.column, 1, 1}, cell.alignment);
+        grid.set_text(1, cell.column, cell.text);
+    }
+    return grid;
+}
+
+// On the preview an overfull text changes no pixel outside its cell.
+TEST(ReportDrawing, KeepsEachTextInsideItsCellOnThePreview) {
+    constexpr int kDpi = 300;
+    auto draw = [](const ReportGrid& grid) {
+        QImage page(kA4Paper.width * kDpi / 254, 400, QImage::Format_RGB32);
+        page.setDotsPerMeterX(kDpi * 10000 / 254);
+        page.setDotsPerMeterY(kDpi * 10000 / 254);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        draw_first_page(painter, grid, true);
+        return page;
+    };
+    const QImage without = draw(overfull_row({}));
+    for (const OverfullCell& cell : kOverfullCells) {
+        const ReportGrid grid = overfull_row({cell});
+        const QImage with = draw(grid);
+        int left = grid.print_settings().left * 10;
+        for (int c = 1; c < cell.column; ++c)
+            left += grid.column_width(c) * 10;
+        const int top = grid.print_settings().top * 10;
+        const QRectF box(
+            QPointF(left, top) * kDpi / 2540.0,
+            QPointF(left + grid.column_width(cell.column) * 10, top + grid.row_height(1) * 10) *
+                kDpi / 2540.0);
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ++(box.contains(x + 0.5, y + 0.5) ? inside : outside);
+        EXPECT_GT(inside, 0) << cell.text;
+        EXPECT_EQ(outside, 0) << cell.text;
+    }
+}
+
+TEST(ReportPrinting, PrintsOnlyWhatFitsEachCellToPdf) {
+    test_support::ScratchFolder scratch;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((scratch / "cells.pdf").string()));
+    print_report(overfull_row({kOverfullCells.begin(), kOverfullCells.end()}), printer);
+    const std::string text = pdf_text(scratch / "cells.pdf");
+    for (const char* neighbour : {"EAN-13", "PDF417"})
+        EXPECT_NE(text.find(neighbour), std::string::npos) << neighbour << " in\n" << text;
+    for (const OverfullCell& cell : kOverfullCells) {
+        EXPECT_EQ(text.find(cell.text), std::string::npos) << cell.text << " in\n" << text;
+        EXPECT_NE(text.find(cell.visible), std::string::npos) << cell.visible << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("6900012345004EAN-13"), std::string::npos) << text;
+}
+
 TEST(ReportPrinterTarget, DrawsThePixelsOfThePlainTarget) {
     const std::vector<ReportGrid> grids = styled_grids();
     for (std::size_t g = 0; g < grids.size(); ++g) {
@@ -271,7 +355,10 @@ TEST(ReportPrinterTarget, MeasuresTextsOnAPdfAsThePlainTarget) {
 
 TEST(ReportPrinting, PrintsEveryPartOfTheReportToPdf) {
     test_support::ScratchFolder scratch;
-    const ReportSource source = priced_list();
+    ReportSource source = priced_list();
+    // Room for whole codes and prices in any face of "宋体".
+    source.columns[0].pixel_width = 120;
+    source.columns[2].pixel_width = 80;
     ReportRequest request = all_columns_of(source);
     request.report_title = "库存报表";
     request.header_parts = {"Tolvane", "科技"};

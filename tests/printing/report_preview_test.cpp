@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QTest>
 
 namespace printing {
 namespace {
@@ -77,6 +78,28 @@ TEST_F(ReportPreviewWindows, RefusesAListThatIsNotAReport) {
     EXPECT_EQ(box_texts(), std::vector<std::string>{"非报表型列表框，不能预览"});
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(open_preview(), nullptr);
+}
+
+TEST_F(ReportPreviewWindows, AFontTooLargeForOneRowReturnsToTheSettings) {
+    ReportSettingsWindow& settings = open();
+    QPointer<ReportSettingsWindow> watched = &settings;
+    ASSERT_TRUE(settings.isVisible());
+    QLineEdit* font_size = settings.controls().font_size;
+    font_size->setFocus();
+    QTest::keyClick(font_size, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(font_size, "99999");
+    QTest::mouseClick(settings.controls().preview, Qt::LeftButton);
+    flush();
+    ASSERT_EQ(box_texts(),
+              std::vector<std::string>{
+                  "字体太大，一页纸连一行都打印不下，请减小字体大小或选择更大的纸张！"});
+    EXPECT_EQ(dialogs_->boxes[0].style, 64);
+    EXPECT_EQ(dialogs_->boxes[0].caption, "提示");
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_EQ(font_size->text(), "99999");
+    EXPECT_EQ(open_preview(), nullptr);
+    EXPECT_FALSE(report_state().engine->isVisible());
 }
 
 class WideReport : public ReportWindowTest {
