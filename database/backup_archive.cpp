@@ -1,5 +1,7 @@
 #include "database/backup_archive.h"
 
+#include "database/data_folder_swap.h"
+
 #include <system_error>
 
 namespace database {
@@ -12,10 +14,6 @@ std::string backup_archive_path(const std::string& folder, const platform::Calen
         path += fs::path::preferred_separator;
     return path + std::to_string(date.year) + std::to_string(date.month) +
            std::to_string(date.day) + ".Ebak";
-}
-
-fs::path restore_staging_folder(const fs::path& program_folder) {
-    return program_folder / "data.restoring";
 }
 
 int write_backup(const ZipFacility& zip, const fs::path& program_folder, const fs::path& archive) {

@@ -14,9 +14,6 @@ namespace database {
 // leading zeros run together, then ".Ebak": 5 January 2014 gives "201415.Ebak".
 std::string backup_archive_path(const std::string& folder, const platform::CalendarDate& date);
 
-// The folder beside "data" where a restore unpacks an archive before it is put in place.
-std::filesystem::path restore_staging_folder(const std::filesystem::path& program_folder);
-
 // Packs the data folder under a temporary name beside the archive and renames it over the
 // archive only when it is whole, so a failed backup leaves an earlier archive of that name.
 // The archive itself and the staging folder are never packed. The facility's result.

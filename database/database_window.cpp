@@ -102,6 +102,11 @@ void DatabaseWindow::on_database_close_clicked() {
 
 // Closing through the window frame ends the window the same way as its close button.
 void DatabaseWindow::closeEvent(QCloseEvent* event) {
+    // While the data folder is packed or unpacked the window waits for the end.
+    if (zip_progress_) {
+        event->ignore();
+        return;
+    }
     context_.engine.close_all();
     if (main_window_)
         main_window_->showNormal();

@@ -7,6 +7,7 @@
 #include "database/sort_window.h"
 #include "database/spreadsheet_export.h"
 #include "database/zip_facility.h"
+#include "platform/events.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -154,6 +155,8 @@ private:
     bool reopen_barcode_database();
     QPointer<SortWindow> sort_window_;
     std::unique_ptr<ProgressWindow> zip_progress_;
+    // Paints the progress while the data folder is packed or unpacked; the user's input waits.
+    platform::PendingEventsPump zip_events_{platform::UserInput::kHeldBack};
     ZipFacility zip_;
     ExcelApplicationComponent excel_application_; // "Excel程序1"
     ExcelWorkbookComponent excel_workbook_;       // "Excel工作簿1"

@@ -146,6 +146,7 @@ void DatabaseWindow::show_zip_progress(const char* label, int position) {
     zip_progress_->bar()->setValue(position);
     zip_progress_->show();
     zip_progress_->raise();
+    zip_events_();
 }
 
 } // namespace database

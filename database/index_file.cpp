@@ -1,5 +1,7 @@
 #include "database/index_file.h"
 
+#include "platform/owner_only_file.h"
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -39,6 +41,8 @@ bool write_index_file(const std::filesystem::path& file, const IndexFile& index)
         return false;
     std::filesystem::path partial = file;
     partial += ".part";
+    if (!platform::make_owner_only_file(partial))
+        return false;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out << kSignature << '\n'

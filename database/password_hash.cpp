@@ -28,6 +28,12 @@ bool password_matches(const std::string& stored, std::string_view entry) {
     return crypto_pwhash_str_verify(stored.c_str(), entry.data(), entry.size()) == 0;
 }
 
+bool is_password_hash(const std::string& stored) {
+    return sodium_ready() && stored.find('\0') == std::string::npos &&
+           crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
 int password_hash_size() {
     return crypto_pwhash_STRBYTES;
 }

@@ -16,6 +16,9 @@ std::optional<std::string> hash_password(std::string_view password);
 // is no hash string matches nothing, not even itself.
 bool password_matches(const std::string& stored, std::string_view entry);
 
+// True when the stored text is a hash string that a password can match.
+bool is_password_hash(const std::string& stored);
+
 // The longest hash string, terminating zero included: the size of a field that holds one.
 int password_hash_size();
 

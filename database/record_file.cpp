@@ -2,9 +2,9 @@
 
 #include "database/gbk_collation.h"
 #include "database/index_file.h"
+#include "platform/owner_only_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 namespace database {
@@ -228,8 +228,7 @@ void remove_quietly(const fs::path& file) {
 }
 
 bool touch_companion(const fs::path& file) {
-    std::ofstream out(companion_file(file), std::ios::binary | std::ios::app);
-    return static_cast<bool>(out);
+    return platform::make_owner_only_file(companion_file(file));
 }
 
 // Puts a closed file in place of the target, whose log files must not outlive it.
@@ -261,7 +260,10 @@ bool write_record_file(const fs::path& target, const FieldList& fields,
                        const std::optional<std::string>& password, const RowSource& next_row) {
     const fs::path partial = partial_file(target);
     remove_quietly(partial);
-    Connection db = open_connection(partial, true, password);
+    // Made owner-only first: the connection keeps the mode and gives it to the log files.
+    Connection db = platform::make_owner_only_file(partial)
+                        ? open_connection(partial, true, password)
+                        : nullptr;
     bool ok = db && configure_connection(db.get()) && write_schema(db.get(), fields);
     if (ok) {
         Transaction transaction(db.get());
@@ -304,12 +306,16 @@ bool replace_record_file(const fs::path& file, const fs::path& target) {
     return touch_companion(target);
 }
 
-bool is_record_log_name(const std::string& name) {
+std::string logged_record_file_name(const std::string& name) {
     for (const std::string suffix : {"-wal", "-shm", "-journal"})
         if (name.size() > suffix.size() &&
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return true;
-    return false;
+            return name.substr(0, name.size() - suffix.size());
+    return {};
+}
+
+bool is_record_log_name(const std::string& name) {
+    return !logged_record_file_name(name).empty();
 }
 
 bool RecordFile::create(const fs::path& file, const FieldList& fields,
@@ -777,7 +783,7 @@ bool RecordFile::set_password(const std::string& password) {
     const fs::path partial = partial_file(file_);
     remove_quietly(partial);
     // The connection may not create files; an empty file is an empty database to it.
-    if (!std::ofstream(partial, std::ios::binary))
+    if (!platform::make_owner_only_file(partial))
         return false;
     Statement attach(db_.get(), "ATTACH DATABASE ?1 AS rekeyed KEY ?2");
     attach.bind(1, partial.string()).bind(2, password);

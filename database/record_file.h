@@ -150,5 +150,7 @@ bool replace_record_file(const std::filesystem::path& file, const std::filesyste
 // A record file's log ("-wal", "-shm", "-journal"): replayed into whatever file later takes
 // the record file's name.
 bool is_record_log_name(const std::string& name);
+// The name of the record file whose log this is; empty when the name is no log's.
+std::string logged_record_file_name(const std::string& name);
 
 } // namespace database

@@ -1,6 +1,8 @@
 #include "database/staged_record_files.h"
 
+#include "database/admin_database.h"
 #include "database/barcode_database.h"
+#include "database/password_hash.h"
 #include "database/record_file.h"
 
 #include <algorithm>
@@ -11,6 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The staged folder's files, named as the program names them below its program folder.
+fs::path staged(const fs::path& staging, const fs::path& live_path) {
+    return staging / live_path.lexically_relative("data");
+}
+
 bool same_fields(const FieldList& a, const FieldList& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const FieldSpec& x, const FieldSpec& y) {
@@ -18,47 +25,62 @@ bool same_fields(const FieldList& a, const FieldList& b) {
                       });
 }
 
-bool opens_as_barcode_database(const fs::path& file, const fs::path& index,
-                               const std::string& password) {
-    const auto opened = RecordFile::open(file, password, {index});
+bool opens_as_barcode_database(const fs::path& staging, const std::string& password) {
+    const auto opened = RecordFile::open(staged(staging, barcode_database_file({})), password,
+                                         {staged(staging, barcode_index_file({}))});
     return opened && same_fields(opened->fields(), barcode_fields());
 }
 
-bool opens_with(const fs::path& file, const std::string& password) {
-    return RecordFile::open(file, password, {}) != nullptr;
+bool holds_password_hash(RecordFile& file, AdminField field) {
+    const auto value = file.read_field(field);
+    const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    return text && is_password_hash(*text);
+}
+
+// Without it the first login creates one; with it, every login reads its one record.
+bool admin_database_absent_or_usable(const fs::path& staging, const std::string& password) {
+    const fs::path file = staged(staging, admin_database_file({}));
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error)))
+        return true;
+    const auto opened = RecordFile::open(file, password, {});
+    return opened && same_fields(opened->fields(), admin_fields()) && opened->record_count() == 1 &&
+           opened->go_to(1) && holds_password_hash(*opened, kLoginPassword) &&
+           holds_password_hash(*opened, kQueryPassword);
 }
 
 // Opening runs the engine's own checks, which also refuse a file carrying triggers or views
 // that would run SQL on the next change.
-bool staged_file_opens(const fs::path& staging, const fs::path& file, const fs::path& live_index,
-                       const DatabaseSettings& settings) {
-    const fs::path relative = file.lexically_relative(staging);
-    // The administrator file, also one that an interrupted creation left in its own folder.
-    const bool admin = file.filename() == "admin.edb";
-    const std::string& password = admin ? settings.admin_file_password : settings.database_password;
-    if (relative == "data.edb") {
-        const fs::path staged_index = staging / barcode_index_file({}).lexically_relative("data");
-        std::error_code error;
-        return opens_as_barcode_database(
-            file, fs::exists(staged_index, error) ? staged_index : live_index, password);
+bool every_record_file_opens(const fs::path& staging, const DatabaseSettings& settings) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator walk(staging, error), end; !error && walk != end;
+         walk.increment(error)) {
+        const fs::path& file = walk->path();
+        if (file == staged(staging, barcode_database_file({})) ||
+            file == staged(staging, admin_database_file({})))
+            continue; // checked more closely above
+        // The administrator file, also one that an interrupted creation left in its own folder.
+        const std::string& password = file.filename() == "admin.edb" ? settings.admin_file_password
+                                                                     : settings.database_password;
+        if (file.extension() == ".edb" && !RecordFile::open(file, password, {}))
+            return false;
     }
-    return opens_with(file, password);
+    return !error;
+}
+
+bool absent_or_folder(const fs::path& path) {
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    return !fs::exists(status) || fs::is_directory(status);
 }
 
 } // namespace
 
-bool staged_record_files_open(const fs::path& staging, const fs::path& live_index_file,
-                              const DatabaseSettings& settings) {
-    std::error_code error;
-    for (fs::recursive_directory_iterator walk(staging, error), end; walk != end;
-         walk.increment(error)) {
-        if (error)
-            return false;
-        if (walk->path().extension() == ".edb" &&
-            !staged_file_opens(staging, walk->path(), live_index_file, settings))
-            return false;
-    }
-    return !error;
+bool staged_data_folder_usable(const fs::path& staging, const DatabaseSettings& settings) {
+    return absent_or_folder(staged(staging, picture_folder({}))) &&
+           opens_as_barcode_database(staging, settings.database_password) &&
+           admin_database_absent_or_usable(staging, settings.admin_file_password) &&
+           every_record_file_opens(staging, settings);
 }
 
 } // namespace database

@@ -6,12 +6,13 @@
 
 namespace database {
 
-// Every record file below the staging folder opens with the key the program uses for it:
-// "data.edb" with the database password, its index and the barcode fields, "admin.edb" with
-// the administrator-file password, any other with the database password. Each holds only
-// what the engine creates.
-bool staged_record_files_open(const std::filesystem::path& staging,
-                              const std::filesystem::path& live_index_file,
-                              const DatabaseSettings& settings);
+// The staged data folder is one the program can use as it is: "data.edb" opens with the
+// database password, its index file "enx/条码号码.enx" and the barcode fields; "admin.edb",
+// when there is one, opens with the administrator-file password and holds exactly one record
+// of the two password fields, each a hash string a password can match; every other record
+// file opens with the key the program uses for it and holds only what the engine creates;
+// "pic", when there is one, is a folder.
+bool staged_data_folder_usable(const std::filesystem::path& staging,
+                               const DatabaseSettings& settings);
 
 } // namespace database

@@ -2,16 +2,19 @@
 
 #include "database/record_file.h"
 #include "platform/gbk.h"
+#include "platform/owner_only_file.h"
 
 #include <QStringDecoder>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace database {
@@ -148,7 +151,7 @@ std::optional<std::vector<PackItem>> items_to_pack(const fs::path& source,
 bool add_item(zipFile zip, const PackItem& item, PercentReporter& reporter) {
     zip_fileinfo info{};
     info.tmz_date = zip_time_of(item.path);
-    const unsigned long mode = item.directory ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+    const unsigned long mode = item.directory ? (S_IFDIR | 0755) : (S_IFREG | 0600);
     info.external_fa = (mode << 16) | (item.directory ? kDosDirectory : 0);
     FileHandle in;
     if (!item.directory) {
@@ -194,12 +197,45 @@ bool is_symlink_mode(const unz_file_info64& info) {
     return ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
 }
 
+std::uint64_t little_endian(const unsigned char* bytes, int count) {
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The sizes that a ZIP64 extra field holds in place of the directory's 0xffffffff, in the
+// order the format fixes; the library leaves them unread on 64-bit systems.
+void take_zip64_sizes(const std::string& extra, unz_file_info64& info) {
+    constexpr std::uint64_t kInExtraField = 0xffffffffu;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(extra.data());
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        const auto id = little_endian(bytes + at, 2);
+        const auto size = static_cast<std::size_t>(little_endian(bytes + at + 2, 2));
+        std::size_t field = at + 4;
+        const std::size_t end = std::min(field + size, extra.size());
+        if (id == 1) {
+            for (ZPOS64_T* value : {&info.uncompressed_size, &info.compressed_size})
+                if (*value == kInExtraField && field + 8 <= end) {
+                    *value = little_endian(bytes + field, 8);
+                    field += 8;
+                }
+            return;
+        }
+        at = end;
+    }
+}
+
 std::optional<ZipEntry> current_entry(unzFile unzip, unz_file_info64& info) {
     std::string raw(0xffff, '\0');
-    if (unzGetCurrentFileInfo64(unzip, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr,
-                                0, nullptr, 0) != UNZ_OK)
+    std::string extra(0xffff, '\0');
+    if (unzGetCurrentFileInfo64(unzip, &info, raw.data(), static_cast<uLong>(raw.size()),
+                                extra.data(), static_cast<uLong>(extra.size()), nullptr,
+                                0) != UNZ_OK)
         return std::nullopt;
     raw.resize(info.size_filename);
+    extra.resize(std::min<std::size_t>(info.size_file_extra, extra.size()));
+    take_zip64_sizes(extra, info);
     ZipEntry entry;
     entry.name = entry_name(raw, info.flag);
     entry.directory = !entry.name.empty() && entry.name.back() == '/';
@@ -221,28 +257,86 @@ template <typename Visit> bool for_each_entry(unzFile unzip, Visit visit) {
     return rc == UNZ_END_OF_LIST_OF_FILE;
 }
 
-bool extract_file(unzFile unzip, const fs::path& file, const unz_file_info64& info,
-                  PercentReporter& reporter) {
-    if (unzOpenCurrentFile(unzip) != UNZ_OK)
+using WriteOut = std::function<bool(const char* bytes, std::size_t count)>;
+
+bool read_exactly(std::FILE* in, std::vector<char>& buffer, std::uint64_t& left) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, left));
+    if (std::fread(buffer.data(), 1, count, in) != count)
         return false;
-    FileHandle out(std::fopen(file.c_str(), "wb"));
-    bool ok = static_cast<bool>(out);
+    left -= count;
+    return true;
+}
+
+// Hands on the declared size of a stored entry's data, and not a byte more.
+bool copy_stored(std::FILE* in, const unz_file_info64& info, const WriteOut& write_out) {
+    if (info.compressed_size != info.uncompressed_size)
+        return false;
     std::vector<char> buffer(kChunk);
-    std::uint64_t written = 0;
-    while (ok) {
-        const int read = unzReadCurrentFile(unzip, buffer.data(), static_cast<unsigned>(kChunk));
-        if (read <= 0) {
-            ok = read == 0;
-            break;
-        }
-        ok = std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out.get()) ==
-             static_cast<std::size_t>(read);
-        written += static_cast<std::uint64_t>(read);
-        reporter.advance(static_cast<std::uint64_t>(read));
+    for (std::uint64_t left = info.uncompressed_size; left > 0;) {
+        const std::uint64_t before = left;
+        if (!read_exactly(in, buffer, left) ||
+            !write_out(buffer.data(), static_cast<std::size_t>(before - left)))
+            return false;
     }
-    // The CRC is checked when the whole entry was read.
-    ok = unzCloseCurrentFile(unzip) == UNZ_OK && ok && written == info.uncompressed_size;
-    ok = std::fclose(out.release()) == 0 && ok;
+    return true;
+}
+
+// Inflates a deflated entry's data up to its declared size and stops there.
+bool inflate_deflated(std::FILE* in, const unz_file_info64& info, const WriteOut& write_out) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
+    std::vector<char> input(kChunk), output(kChunk);
+    std::uint64_t packed_left = info.compressed_size;
+    std::uint64_t left = info.uncompressed_size;
+    for (int rc = Z_OK; left > 0;) {
+        if (rc == Z_STREAM_END)
+            return false;
+        if (stream.avail_in == 0) {
+            const std::uint64_t before = packed_left;
+            if (packed_left == 0 || !read_exactly(in, input, packed_left))
+                return false;
+            stream.next_in = reinterpret_cast<Bytef*>(input.data());
+            stream.avail_in = static_cast<uInt>(before - packed_left);
+        }
+        const auto room = static_cast<uInt>(std::min<std::uint64_t>(kChunk, left));
+        stream.next_out = reinterpret_cast<Bytef*>(output.data());
+        stream.avail_out = room;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            return false;
+        const std::size_t produced = room - stream.avail_out;
+        if (!write_out(output.data(), produced))
+            return false;
+        left -= produced;
+    }
+    return true;
+}
+
+// The library checks the entry's local header and finds its data; the data itself is read
+// here with the sizes of the directory, ZIP64 ones included, so that exactly the declared
+// size is written and its CRC checked.
+bool extract_file(unzFile unzip, std::FILE* archive, const fs::path& file,
+                  const unz_file_info64& info, PercentReporter& reporter) {
+    constexpr unsigned long kEncrypted = 1;
+    if ((info.flag & kEncrypted) || unzOpenCurrentFile(unzip) != UNZ_OK)
+        return false;
+    const ZPOS64_T data = unzGetCurrentFileZStreamPos64(unzip);
+    unzCloseCurrentFile(unzip);
+    FileHandle out(platform::make_owner_only_file(file) ? std::fopen(file.c_str(), "wb") : nullptr);
+    if (!out || fseeko(archive, static_cast<off_t>(data), SEEK_SET) != 0)
+        return false;
+    uLong crc = crc32(0, nullptr, 0);
+    const WriteOut write_out = [&](const char* bytes, std::size_t count) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
+        reporter.advance(count);
+        return std::fwrite(bytes, 1, count, out.get()) == count;
+    };
+    bool ok = info.compression_method == 0            ? copy_stored(archive, info, write_out)
+              : info.compression_method == Z_DEFLATED ? inflate_deflated(archive, info, write_out)
+                                                      : false;
+    ok = std::fclose(out.release()) == 0 && ok && crc == info.crc;
     if (ok)
         set_file_time(file, info.tmu_date);
     return ok;
@@ -283,7 +377,9 @@ int ZipFacility::pack(const fs::path& source, const fs::path& archive,
     PercentReporter reporter(pack_progress_, total);
     bool ok = true;
     {
-        ZipHandle zip(zipOpen64(archive.c_str(), APPEND_STATUS_CREATE));
+        ZipHandle zip(platform::make_owner_only_file(archive)
+                          ? zipOpen64(archive.c_str(), APPEND_STATUS_CREATE)
+                          : nullptr);
         if (!zip)
             return kFailed;
         for (const PackItem& item : *items)
@@ -320,8 +416,9 @@ int ZipFacility::unpack(const fs::path& archive, const fs::path& target) const {
         total += entry.size;
     }
     UnzipHandle unzip(unzOpen64(archive.c_str()));
+    FileHandle archive_file(std::fopen(archive.c_str(), "rb"));
     std::error_code error;
-    if (!unzip || (!fs::create_directories(target, error) && error))
+    if (!unzip || !archive_file || (!fs::create_directories(target, error) && error))
         return kFailed;
     PercentReporter reporter(unpack_progress_, total);
     const bool ok =
@@ -331,7 +428,7 @@ int ZipFacility::unpack(const fs::path& archive, const fs::path& target) const {
                 return fs::create_directories(path, error) || !error;
             if (!fs::create_directories(path.parent_path(), error) && error)
                 return false;
-            return extract_file(unzip.get(), path, info, reporter);
+            return extract_file(unzip.get(), archive_file.get(), path, info, reporter);
         });
     if (ok && total == 0)
         reporter.advance(0);

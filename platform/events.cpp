@@ -1,11 +1,13 @@
 #include "platform/events.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace platform {
 
-void process_pending_events() {
-    QCoreApplication::processEvents();
+void process_pending_events(UserInput input) {
+    QCoreApplication::processEvents(
+        input == UserInput::kHeldBack ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 void PendingEventsPump::operator()() {
@@ -14,7 +16,7 @@ void PendingEventsPump::operator()() {
         QCoreApplication::sendPostedEvents();
         return;
     }
-    process_pending_events();
+    process_pending_events(input_);
     last_full_pass_ = std::chrono::steady_clock::now();
 }
 

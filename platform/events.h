@@ -5,8 +5,12 @@
 
 namespace platform {
 
+// Whether the user's input (keys, mouse) is handled while a long loop lets events through, or
+// held back until the program returns to its message loop.
+enum class UserInput { kHandled, kHeldBack };
+
 // Lets the message loop handle what is pending once, so long loops keep the window alive.
-void process_pending_events();
+void process_pending_events(UserInput input = UserInput::kHandled);
 
 // Lets the message loop handle what is pending once per step of a long loop of short steps.
 // The events the program posted itself are handled at every step; asking the system for new
@@ -17,9 +21,11 @@ class PendingEventsPump {
 public:
     static constexpr std::chrono::milliseconds kFullPassInterval{1};
 
+    explicit PendingEventsPump(UserInput input = UserInput::kHandled) : input_(input) {}
     void operator()();
 
 private:
+    UserInput input_;
     std::optional<std::chrono::steady_clock::time_point> last_full_pass_;
 };
 

@@ -1,15 +1,14 @@
 #include "platform/hidden_file.h"
 
+#include "platform/owner_only_file.h"
+
 #include <system_error>
 
 namespace platform {
 
 bool make_hidden_file(const std::filesystem::path& file) {
-    namespace fs = std::filesystem;
     std::error_code error;
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                    error);
-    return !error;
+    return std::filesystem::is_regular_file(file, error) && make_owner_only_file(file);
 }
 
 } // namespace platform

@@ -1,8 +1,12 @@
 #include "barcode_records.h"
+#include "database/admin_database.h"
 #include "database/backup_archive.h"
+#include "database/data_folder_swap.h"
 #include "database/database_settings.h"
+#include "database/password_hash.h"
 #include "database/record_file.h"
 #include "database/restore_archive.h"
+#include "database/restore_entries.h"
 #include "database/sqlite_handle.h"
 #include "support/scratch_folder.h"
 #include "zip_fixtures.h"
@@ -10,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,33 +48,67 @@ TEST(BackupArchiveName, IsTheFolderAndTheDateWithoutLeadingZeros) {
             << "case " << i;
 }
 
-// Every file of a folder with its bytes, by relative name.
+// The size and a hash of the bytes: short enough to show when folders differ.
+std::string fingerprint(const std::string& bytes) {
+    return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+// Every file of a folder with the fingerprint of its bytes, by relative name.
 std::map<std::string, std::string> files_of(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
             files[entry.path().lexically_relative(folder).generic_string()] =
-                read_file(entry.path());
+                fingerprint(read_file(entry.path()));
     return files;
 }
 
-const FieldList& admin_fields() {
-    static const FieldList fields{{"登录密码", FieldType::kText, 200},
-                                  {"查询密码", FieldType::kText, 200}};
-    return fields;
+// A program folder as the program leaves it: records, the administrator database with the
+// login password, a picture.
+void make_program_folder(const fs::path& program, const DatabaseSettings& settings,
+                         const std::vector<std::vector<FieldValue>>& records,
+                         const std::string& login_password) {
+    make_barcode_folder(program, settings.database_password, records);
+    RecordFileEngine engine;
+    ASSERT_TRUE(create_admin_database(engine, program, settings));
+    ASSERT_TRUE(
+        engine.open(admin_database_file(program), kAdminAlias, settings.admin_file_password));
+    ASSERT_TRUE(store_password(engine, kLoginPassword, login_password));
+}
+
+// The login password that the administrator database of the program folder accepts, of the
+// two given; empty when it accepts neither or does not open.
+std::string accepted_login(const fs::path& program, const DatabaseSettings& settings,
+                           const std::vector<std::string>& passwords) {
+    RecordFileEngine engine;
+    if (!engine.open(admin_database_file(program), kAdminAlias, settings.admin_file_password))
+        return {};
+    for (const std::string& password : passwords)
+        if (entered_password_matches(engine, kLoginPassword, password))
+            return password;
+    return {};
+}
+
+// The administrator database opens with its key and holds its one record.
+bool admin_database_opens(const fs::path& program, const DatabaseSettings& settings) {
+    RecordFileEngine engine;
+    return engine.open(admin_database_file(program), kAdminAlias, settings.admin_file_password) &&
+           engine.record_count() == 1;
 }
 
 class BackupRestore : public ::testing::Test {
 protected:
     void SetUp() override {
-        make_barcode_folder(program_, settings_.database_password,
+        make_program_folder(program_, settings_,
                             {barcode_record({{kCode, std::string("6901234567892")}}),
-                             barcode_record({{kCode, std::string("6900000000011")}})});
-        ASSERT_TRUE(
-            RecordFile::create(admin_file(), admin_fields(), settings_.admin_file_password));
+                             barcode_record({{kCode, std::string("6900000000011")}})},
+                            kOldLogin);
         write_file(pictures() / "6901234567892.jpg", "picture bytes");
         fs::create_directories(backups_);
     }
+
+    static constexpr const char* kOldLogin = "old login";
+    static constexpr const char* kNewLogin = "new login";
 
     fs::path data() const { return program_ / "data"; }
     fs::path pictures() const { return picture_folder(program_); }
@@ -112,7 +152,7 @@ TEST_F(BackupRestore, RoundTripBringsBackRecordsAdminIndexAndPictures) {
 
     ASSERT_EQ(restore(archive_), ZipFacility::kDone);
     auto expected = before;
-    expected["pic/6900000000011.png"] = "added later";
+    expected["pic/6900000000011.png"] = fingerprint("added later");
     EXPECT_EQ(files_of(data()), expected);
     EXPECT_EQ(codes(), (std::vector<std::string>{"6901234567892", "6900000000011"}));
     EXPECT_EQ(fs::status(admin_file()).permissions() & fs::perms::all,
@@ -120,14 +160,35 @@ TEST_F(BackupRestore, RoundTripBringsBackRecordsAdminIndexAndPictures) {
     EXPECT_FALSE(fs::exists(restore_staging_folder(program_)));
 }
 
-TEST_F(BackupRestore, RestoresAnArchiveOfTheZipTool) {
-    ASSERT_EQ(command_status("cd " + shell_quoted(data()) + " && zip -r " + shell_quoted(archive_) +
-                             " ."),
-              0);
+TEST_F(BackupRestore, RestoresArchivesThatTheZipToolAccepts) {
+    const std::string into = shell_quoted(archive_);
+    const auto packed_by = [&](const std::string& packing) {
+        return [this, packing] {
+            ASSERT_EQ(command_status("cd " + shell_quoted(data()) + " && { " + packing + "; }"), 0);
+        };
+    };
+    const std::vector<std::function<void()>> packings{
+        /* 0 */ packed_by("zip -r " + into + " ."),
+        /* 1 ZIP64 fields */ packed_by("zip -r -fz " + into + " ."),
+        /* 2 written to a pipe: sizes after the data */ packed_by("zip -r - . | cat > " + into),
+        /* 3 both */
+        [this] {
+            std::vector<std::pair<std::string, std::string>> files;
+            for (const auto& [name, bytes] : files_of(data()))
+                files.emplace_back(name, read_file(data() / name));
+            write_streamed_zip64_fixture(archive_, files);
+        },
+    };
     const auto before = files_of(data());
-    fs::remove(pictures() / "6901234567892.jpg");
-    ASSERT_EQ(restore(archive_), ZipFacility::kDone);
-    EXPECT_EQ(files_of(data()), before);
+    for (std::size_t i = 0; i < packings.size(); ++i) {
+        SCOPED_TRACE("packing " + std::to_string(i));
+        fs::remove(archive_);
+        packings[i]();
+        ASSERT_EQ(command_status("unzip -t " + into), 0);
+        fs::remove(pictures() / "6901234567892.jpg");
+        EXPECT_EQ(restore(archive_), ZipFacility::kDone);
+        EXPECT_EQ(files_of(data()), before);
+    }
 }
 
 TEST_F(BackupRestore, ASecondBackupReplacesTheFirstAndAFailedOneKeepsIt) {
@@ -185,6 +246,9 @@ TEST_F(BackupRestore, RefusesHostileArchivesAndChangesNothing) {
     const std::string other_fields = record_file_bytes([&](const fs::path& file) {
         ASSERT_TRUE(RecordFile::create(file, admin_fields(), settings_.database_password));
     });
+    const std::string empty_database = record_file_bytes([&](const fs::path& file) {
+        ASSERT_TRUE(RecordFile::create(file, barcode_fields(), settings_.database_password));
+    });
     const auto with_trigger = [&](const char* sql) {
         return record_file_bytes([&](const fs::path& file) {
             write_file(file, good_database);
@@ -195,6 +259,15 @@ TEST_F(BackupRestore, RefusesHostileArchivesAndChangesNothing) {
     const std::string trigger =
         with_trigger("CREATE TRIGGER wipe AFTER INSERT ON records BEGIN DELETE FROM records; END");
     const std::string view = with_trigger("CREATE VIEW peek AS SELECT * FROM records");
+    const auto admin_holding = [&](const std::vector<std::vector<FieldValue>>& records) {
+        return record_file_bytes([&](const fs::path& file) {
+            ASSERT_TRUE(RecordFile::create(file, admin_fields(), settings_.admin_file_password));
+            const auto admin = RecordFile::open(file, settings_.admin_file_password, {});
+            for (const auto& record : records)
+                ASSERT_TRUE(admin->add_record(record));
+        });
+    };
+    const std::string hash = *hash_password(kOldLogin);
     const std::string admin_other_key = record_file_bytes([&](const fs::path& file) {
         ASSERT_TRUE(RecordFile::create(file, admin_fields(), std::string("another key")));
     });
@@ -214,6 +287,29 @@ TEST_F(BackupRestore, RefusesHostileArchivesAndChangesNothing) {
         /* 11 */ {{"data.edb", "not a database"}},
         /* 12 */
         {{"pic/x.jpg", "x"}, {"enx/条码号码.enx", "no index"}, {"data.edb", good_database}},
+        /* 13 only an index, which the present database would then have to open with */
+        {{"enx/条码号码.enx", "no index"}},
+        /* 14 below a log's name */ {{"data.edb", empty_database}, {"data.edb-wal/x", "x"}},
+        /* 15 */ {{"admin.edb-journal/x", "x"}},
+        /* 16 every password would be refused */ {{"admin.edb", admin_holding({})}},
+        /* 17 */ {{"admin.edb", admin_holding({{hash, hash}, {hash, hash}})}},
+        /* 18 a password in the clear matches nothing */
+        {{"admin.edb", admin_holding({{std::string("plain"), hash}})}},
+        /* 19 */ {{"admin.edb", admin_holding({{hash, std::string()}})}},
+        /* 20 the last would win */ {{"data.edb", empty_database}, {"data.edb", good_database}},
+        /* 21 */ {{"pic/a.jpg", "1"}, {"pic\\a.jpg", "2", 0}},
+        /* 22 a file where the present pictures' folder is */
+        {{"data.edb", empty_database}, {"pic", "plain file"}},
+        /* 23 */ {{"pic/", "", kUtf8Flag, S_IFDIR | 0755}, {"pic", "plain file"}},
+        /* 24 five entries of 1.9 GiB in a 10 MB archive */
+        {{"pic/1.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, 1946ull << 20},
+         {"pic/2.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, 1946ull << 20},
+         {"pic/3.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, 1946ull << 20},
+         {"pic/4.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, 1946ull << 20},
+         {"pic/5.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, 1946ull << 20}},
+        /* 25 */
+        {{"pic/1.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED,
+          kLargestRestoredData + (1 << 20)}},
     };
     const auto before = files_of(data());
     for (std::size_t i = 0; i < hostile.size(); ++i) {
@@ -221,10 +317,12 @@ TEST_F(BackupRestore, RefusesHostileArchivesAndChangesNothing) {
         write_zip_fixture(archive_, hostile[i]);
         EXPECT_EQ(restore(archive_), ZipFacility::kFailed);
         EXPECT_EQ(files_of(data()), before);
+        EXPECT_EQ(codes().size(), 2u);
         EXPECT_FALSE(fs::exists(outside));
         EXPECT_FALSE(fs::exists(program_ / "C:outside_x"));
         EXPECT_FALSE(fs::exists(restore_staging_folder(program_)));
     }
+    EXPECT_EQ(accepted_login(program_, settings_, {kOldLogin}), kOldLogin);
 }
 
 TEST_F(BackupRestore, RefusesDamagedArchivesAndChangesNothing) {
@@ -254,58 +352,222 @@ TEST_F(BackupRestore, RemovesAStagingFolderThatAKillLeft) {
     EXPECT_EQ(codes().size(), 2u);
 }
 
-// A child restores an archive of another database and is killed at a spread of moments;
-// every file of "data" is then old or new and whole, and the database opens.
-TEST_F(BackupRestore, AKilledRestoreLeavesEveryFileOldOrNew) {
-    const fs::path folder = scratch_ / "new";
+// A folder layout as an interrupted restore leaves it, by the names of the folders beside
+// "data" and what they hold.
+TEST_F(BackupRestore, TheNextStartFinishesOrUndoesAnInterruptedSwap) {
+    const fs::path new_program = scratch_ / "new";
+    make_program_folder(new_program, settings_, {barcode_record({{kCode, std::string("1")}})},
+                        kNewLogin);
+    const auto old_files = files_of(data());
+    const auto new_files = files_of(new_program / "data");
+    const fs::path old_copy = scratch_ / "old_copy";
+    fs::copy(data(), old_copy, fs::copy_options::recursive);
+    const fs::path staging = restore_staging_folder(program_);
+    const fs::path replaced = program_ / "data.replaced";
+    enum Source { kOld, kNew, kHalfNew, kHalfOld, kNone };
+    struct Case {
+        Source data, staging, replaced;
+        bool whole_new;
+    };
+    const std::vector<Case> cases{
+        /* 0 killed while unpacking */ {kOld, kHalfNew, kNone, false},
+        /* 1 checked, not yet swapped */ {kOld, kNew, kNone, false},
+        /* 2 between the two renames */ {kNone, kNew, kOld, true},
+        /* 3 while the old folder was removed */ {kNew, kNone, kHalfOld, true},
+        /* 4 */ {kNone, kNone, kOld, false},
+    };
+    const auto make = [&](Source source, const fs::path& folder) {
+        fs::remove_all(folder);
+        if (source == kNone)
+            return;
+        fs::copy(source == kOld || source == kHalfOld ? old_copy : new_program / "data", folder,
+                 fs::copy_options::recursive);
+        if (source == kHalfNew || source == kHalfOld)
+            fs::remove(folder / "data.edb");
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        make(cases[i].data, data());
+        make(cases[i].staging, staging);
+        make(cases[i].replaced, replaced);
+        finish_interrupted_restore(program_);
+        EXPECT_EQ(files_of(data()), cases[i].whole_new ? new_files : old_files);
+        EXPECT_FALSE(fs::exists(staging));
+        EXPECT_FALSE(fs::exists(replaced));
+        EXPECT_EQ(codes().size(), cases[i].whole_new ? 1u : 2u);
+    }
+}
+
+// A child restores an archive of another data folder and is killed at a spread of moments,
+// while it unpacks and after; at the next start the data folder is wholly old or wholly new,
+// and both databases open.
+TEST_F(BackupRestore, AKilledRestoreLeavesTheDataFolderWhollyOldOrNew) {
+    const fs::path new_program = scratch_ / "new";
     std::vector<std::vector<FieldValue>> records;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 1000; ++i)
         records.push_back(barcode_record(
             {{kCode, std::to_string(6950000000000LL + i)}, {kRemark, std::string(200, 'r')}}));
-    make_barcode_folder(folder, settings_.database_password, records);
-    for (int i = 0; i < 50; ++i)
-        write_file(picture_folder(folder) / (std::to_string(i) + ".jpg"), std::string(20000, 'n'));
-    ASSERT_EQ(write_backup(zip_, folder, archive_), ZipFacility::kDone);
-    const auto new_files = files_of(folder / "data");
+    make_program_folder(new_program, settings_, records, kNewLogin);
+    // Many pictures, so that putting them in place takes a good part of the time.
+    for (int i = 0; i < 1500; ++i)
+        write_file(picture_folder(new_program) / (std::to_string(i) + ".jpg"),
+                   std::string(100, 'n'));
+    ASSERT_EQ(write_backup(zip_, new_program, archive_), ZipFacility::kDone);
     const auto old_files = files_of(data());
+    // The new folder keeps the present picture that the archive lacks.
+    auto new_files = files_of(new_program / "data");
+    new_files.insert(old_files.begin(), old_files.end());
     const fs::path old_copy = scratch_ / "old_copy";
     fs::copy(data(), old_copy, fs::copy_options::recursive);
 
-    const auto run = [&](std::optional<std::chrono::microseconds> delay) {
+    // The child reports each percent it unpacks and waits for the answer; it is killed at
+    // the report of `kill_at` percent, or that long after its last report, or runs to its end.
+    struct KillAt {
+        int percent;
+        std::chrono::microseconds after_last_report;
+    };
+    const auto run = [&](std::optional<KillAt> kill_at) {
         fs::remove_all(data());
-        fs::remove_all(restore_staging_folder(program_));
         fs::copy(old_copy, data(), fs::copy_options::recursive);
-        const auto began = std::chrono::steady_clock::now();
+        int reports[2], answers[2];
+        EXPECT_EQ(pipe(reports), 0);
+        EXPECT_EQ(pipe(answers), 0);
         const pid_t child = fork();
-        if (child == 0)
+        if (child == 0) {
+            zip_.set_unpack_progress([&](int percent) {
+                const char report = static_cast<char>(percent);
+                char answer;
+                if (write(reports[1], &report, 1) != 1 || read(answers[0], &answer, 1) != 1)
+                    _exit(6);
+            });
             _exit(restore(archive_) == ZipFacility::kDone ? 0 : 5);
-        if (delay) {
-            std::this_thread::sleep_for(*delay);
+        }
+        close(reports[1]);
+        close(answers[0]);
+        auto last_answer = std::chrono::steady_clock::now();
+        for (char percent; read(reports[0], &percent, 1) == 1;) {
+            if (kill_at && percent == kill_at->percent && kill_at->percent < 100)
+                break; // killed while it waits in the middle of unpacking
+            EXPECT_EQ(write(answers[1], "a", 1), 1);
+            last_answer = std::chrono::steady_clock::now();
+            if (percent == 100)
+                break;
+        }
+        if (kill_at) {
+            std::this_thread::sleep_until(last_answer + kill_at->after_last_report);
             kill(child, SIGKILL);
         }
         int status = 0;
         waitpid(child, &status, 0);
-        if (!delay) {
+        close(reports[0]);
+        close(answers[1]);
+        if (!kill_at)
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
         return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - began);
+            std::chrono::steady_clock::now() - last_answer);
     };
-    const auto whole_run = run(std::nullopt);
-    for (int tenth = 0; tenth <= 11; ++tenth) {
-        const auto delay = whole_run * tenth / 10;
-        run(delay);
-        SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
-        for (const auto& [name, bytes] : files_of(data())) {
-            const auto old_file = old_files.find(name);
-            const auto new_file = new_files.find(name);
-            EXPECT_TRUE((old_file != old_files.end() && old_file->second == bytes) ||
-                        (new_file != new_files.end() && new_file->second == bytes))
-                << name;
-        }
-        const auto count = codes().size();
-        EXPECT_TRUE(count == 2 || count == records.size()) << count;
+    const auto after_unpacking = run(std::nullopt);
+    ASSERT_EQ(files_of(data()), new_files);
+    std::vector<KillAt> moments;
+    for (int percent = 0; percent < 100; percent += 25)
+        moments.push_back({percent, {}});
+    constexpr int kMomentsAfterUnpacking = 15;
+    for (int step = 0; step <= kMomentsAfterUnpacking * 11 / 10; ++step)
+        moments.push_back({100, after_unpacking * step / kMomentsAfterUnpacking});
+    for (const auto& moment : moments) {
+        SCOPED_TRACE("killed at " + std::to_string(moment.percent) + " percent and " +
+                     std::to_string(moment.after_last_report.count()) + " us");
+        run(moment);
+        finish_interrupted_restore(program_);
+        const auto files = files_of(data());
+        EXPECT_TRUE(files == old_files || files == new_files);
+        const bool whole_new = files == new_files;
+        EXPECT_EQ(codes().size(), whole_new ? records.size() : 2u);
+        EXPECT_TRUE(admin_database_opens(program_, settings_));
     }
+}
+
+// A program folder on a disk of its own, small enough to fill: a file system in memory,
+// which only a user allowed to mount one gets.
+class BackupRestoreOnASmallDisk : public BackupRestore {
+protected:
+    void SetUp() override {
+        fs::create_directories(disk_);
+        const std::string size = "size=" + std::to_string(kDiskSize);
+        if (mount("tmpfs", disk_.c_str(), "tmpfs", 0, size.c_str()) != 0)
+            GTEST_SKIP() << "no file system can be mounted here";
+        mounted_ = true;
+        program_ = disk_;
+        BackupRestore::SetUp();
+    }
+    void TearDown() override {
+        if (mounted_)
+            umount(disk_.c_str());
+    }
+
+    static constexpr std::uint64_t kDiskSize = kFreeSpaceMargin + (32 << 20);
+    fs::path disk_ = scratch_ / "disk";
+    bool mounted_ = false;
+};
+
+TEST_F(BackupRestoreOnASmallDisk, RefusesAnArchiveThatLeavesTooLittleRoom) {
+    const std::uint64_t free = fs::space(program_).available;
+    ASSERT_GT(free, kFreeSpaceMargin);
+    const std::uint64_t fits = (free - kFreeSpaceMargin) >> 20 << 20;
+    const auto before = files_of(data());
+    struct Case {
+        std::uint64_t size;
+        int result;
+    };
+    for (const Case& c : {Case{fits + (1 << 20), ZipFacility::kFailed},
+                          Case{fits - (1 << 20), ZipFacility::kDone}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes");
+        write_zip_fixture(archive_,
+                          {{"pic/big.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, c.size}});
+        EXPECT_EQ(restore(archive_), c.result);
+        EXPECT_FALSE(fs::exists(restore_staging_folder(program_)));
+        if (c.result == ZipFacility::kFailed)
+            EXPECT_EQ(files_of(data()), before);
+    }
+    EXPECT_EQ(fs::file_size(pictures() / "big.jpg"), fits - (1 << 20));
+}
+
+// Only the owner may read what the program writes into the data folder and its backups.
+TEST_F(BackupRestore, DataFilesAndBackupsAreTheOwnersOnly) {
+    ASSERT_EQ(backup(archive_), ZipFacility::kDone);
+    {
+        RecordFileEngine engine;
+        ASSERT_TRUE(engine.open(barcode_database_file(program_), kBarcodeAlias,
+                                settings_.database_password, {barcode_index_file(program_)}));
+        ASSERT_TRUE(
+            engine.copy_records(query_result_file(program_), [](const Record&) { return true; }));
+        ASSERT_TRUE(engine.sort(sort_temp_file(program_), kCodeIndexName, true));
+        ASSERT_TRUE(engine.add_record(barcode_record({{kCode, std::string("6900000000028")}})));
+        fs::path log = barcode_database_file(program_);
+        log += "-wal";
+        EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << "the log of the open database";
+    }
+    const std::vector<fs::path> written{
+        archive_,
+        barcode_database_file(program_),
+        companion_file(barcode_database_file(program_)),
+        barcode_index_file(program_),
+        admin_file(),
+        query_result_file(program_),
+        sort_temp_file(program_),
+    };
+    const auto owners_only = [](const fs::path& file) {
+        return (fs::status(file).permissions() & fs::perms::all) ==
+               (fs::perms::owner_read | fs::perms::owner_write);
+    };
+    for (const fs::path& file : written)
+        EXPECT_TRUE(owners_only(file)) << file;
+    ASSERT_EQ(restore(archive_), ZipFacility::kDone);
+    for (const auto& entry : fs::recursive_directory_iterator(data()))
+        if (entry.is_regular_file())
+            EXPECT_TRUE(owners_only(entry.path())) << entry.path();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 namespace database::testing {
 namespace {
 
@@ -199,6 +201,75 @@ TEST_F(DatabaseToolsTest, ProgressWindowShowsTheArchivesLabels) {
     EXPECT_EQ(window_->zip_progress_window(), progress);
     EXPECT_EQ(progress->label()->text(), "正在恢复数据库，请梢后…");
     EXPECT_EQ(progress->bar()->value(), 70);
+}
+
+// Notes the label of the archive's progress window each time the window is painted, and
+// tries to close the database window meanwhile.
+class ProgressPaintWatch : public QObject {
+public:
+    explicit ProgressPaintWatch(DatabaseWindow& window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ProgressPaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::vector<std::string> painted_labels;
+    bool closed_meanwhile = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        ProgressWindow* progress = window_.zip_progress_window();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && progress && widget && widget->window() == progress) {
+            painted_labels.push_back(progress->label()->text().toStdString());
+            closed_meanwhile = closed_meanwhile || window_.close();
+        }
+        return false;
+    }
+
+private:
+    DatabaseWindow& window_;
+};
+
+TEST_F(DatabaseToolsTest, ProgressIsPaintedWhileTheDataFolderIsPackedOrUnpacked) {
+    // Enough bytes that cannot be packed small for the packing to take a while.
+    std::string noise(16 << 20, '\0');
+    std::uint32_t state = 1;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    write_file(pictures() / "6900000000028.jpg", noise);
+    const fs::path folder = scratch_ / "backups";
+    fs::create_directories(folder);
+    const std::string archive = (folder / "20261213.Ebak").string();
+    struct Case {
+        std::function<void()> action;
+        std::string label;
+    };
+    const std::vector<Case> cases{
+        {[&] {
+             dialogs_->folders = {folder.string()};
+             window_->on_database_backup_clicked();
+         },
+         "正在备份数据库，请梢后…"},
+        {[&] {
+             dialogs_->open_paths = {archive};
+             window_->on_database_restore_clicked();
+         },
+         "正在恢复数据库，请梢后…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProgressPaintWatch watch(*window_);
+        c.action();
+        ASSERT_FALSE(watch.painted_labels.empty());
+        EXPECT_EQ(watch.painted_labels.back(), c.label);
+        EXPECT_FALSE(watch.closed_meanwhile);
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(only_box().style, 64);
+        EXPECT_EQ(stored_codes(), file_order_);
+        dialogs_->boxes.clear();
+    }
 }
 
 TEST_F(DatabaseToolsTest, RestoreRefillsTheListFromTheArchive) {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// Makes the file readable and writable by its owner only (0600), creating it empty when it is
+// missing; what it holds stays. A file created so is never readable by others, not even while
+// it is written afterwards. False when the file cannot be made or changed.
+bool make_owner_only_file(const std::filesystem::path& file);
+
+} // namespace platform
