@@ -45,10 +45,11 @@ void LabelPrintWindow::draw_label_preview_page(int page) {
     double down = static_cast<double>(layout_.g_paper_height) * 10;
     if (layout_.g_landscape == 1)
         std::swap(across, down);
-    c_.page_canvas->set_picture_size(
-        QSize(convert_units_to_preview_pixels(static_cast<int>(across), 1),
-              convert_units_to_preview_pixels(static_cast<int>(down), 2)));
-    LabelPageRenderer(PageTarget::kPreview, preview_pixel())
+    const QSize picture(convert_units_to_preview_pixels(static_cast<int>(across), 1),
+                        convert_units_to_preview_pixels(static_cast<int>(down), 2));
+    c_.page_canvas->set_picture_size(picture);
+    LabelPageRenderer(PageTarget::kPreview, preview_pixel(),
+                      picture_pixels_per_shown_pixel(picture, c_.preview_area->size()))
         .draw_page(c_.page_canvas->target(), sheet(), page);
 }
 

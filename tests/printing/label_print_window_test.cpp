@@ -265,6 +265,42 @@ TEST_F(LabelPrintWindowTest, PageTreeShowsTheQueuedCodeOfEachLabelThenTheOwnCode
                   {"第 1 页", {numbered_codes(1)[0], kOwnCode, kOwnCode, kOwnCode, kOwnCode}}}));
 }
 
+// However long the run, no node holds more than a thousand others: pages beyond the first
+// thousand are gathered by thousands, and every page is reached through the nodes above it.
+TEST_F(LabelPrintWindowTest, PageTreeOfTheLongestRunStaysSmall) {
+    open_shown();
+    choose(c().paper_combo, 9);
+    type_into(c().paper_width_edit, "60");
+    type_into(c().paper_height_edit, "40"); // one label a page
+    type_into(c().count_edit, "2147483647");
+    EXPECT_EQ(status(0), "当前设置可以打印 2147483647 页/每页 1 个( 1 列× 1 行)");
+    const QAbstractItemModel* t = c().page_tree->model();
+    EXPECT_EQ(t->index(0, 0).data().toString(), "第 1 - 1000000000 页");
+    std::vector<int> rows;
+    std::vector<std::string> last_nodes;
+    QModelIndex node;
+    while (t->rowCount(node) > 0) {
+        rows.push_back(t->rowCount(node));
+        node = t->index(rows.back() - 1, 0, node);
+        last_nodes.push_back(node.data().toString().toStdString());
+    }
+    EXPECT_EQ(rows, (std::vector<int>{3, 148, 484, 647, 1}));
+    EXPECT_EQ(last_nodes, (std::vector<std::string>{
+                              "第 2000000001 - 2147483647 页", "第 2147000001 - 2147483647 页",
+                              "第 2147483001 - 2147483647 页", "第 2147483647 页", kOwnCode}));
+    c().panel->setCurrentIndex(1);
+    c().page_tree->setCurrentIndex(node.parent());
+    EXPECT_EQ(window_->layout().g_current_page, 2147483647);
+    // A thousand pages still list flat; one more gathers them.
+    type_into(c().count_edit, "1000");
+    EXPECT_EQ(t->rowCount(), 1000);
+    EXPECT_EQ(t->index(999, 0).data().toString(), "第 1000 页");
+    type_into(c().count_edit, "1001");
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->index(1, 0).data().toString(), "第 1001 - 1001 页");
+    EXPECT_EQ(t->index(0, 0, t->index(1, 0)).data().toString(), "第 1001 页");
+}
+
 TEST_F(LabelPrintWindowTest, SelectingPageNodesShowsTheirPages) {
     open();
     // A custom paper of one label a page.
@@ -281,6 +317,35 @@ TEST_F(LabelPrintWindowTest, SelectingPageNodesShowsTheirPages) {
     EXPECT_EQ(c().page_canvas->picture(), page3);
     select_tree_node(1);
     EXPECT_EQ(window_->layout().g_current_page, 2);
+}
+
+// The cut points show at the four corners of each label in the preview, at every zoom and on
+// papers shown reduced as well.
+TEST_F(LabelPrintWindowTest, CutPointsShowAtEveryZoom) {
+    open_shown();
+    c().cut_points_check->click();
+    const LabelFormat& format = print_records().g_label_format;
+    for (const int paper : {4, 3}) { // A4, A3
+        choose(c().paper_combo, paper);
+        const LabelSlot first = labels_on_page(window_->layout(), format, 1).front();
+        for (int zoom = 0; zoom < 4; ++zoom) {
+            SCOPED_TRACE("paper " + std::to_string(paper) + " zoom " + std::to_string(zoom));
+            choose(c().zoom_combo, zoom);
+            const QImage shown = c().page_holder->pixmap().toImage();
+            const double scale =
+                static_cast<double>(shown.width()) / c().page_canvas->picture().width();
+            for (const double x : {first.origin_x, first.origin_x + format.width_mm * 100})
+                for (const double y : {first.origin_y, first.origin_y + format.height_mm * 100}) {
+                    const QPoint at(static_cast<int>(c().page_canvas->to_pixels_x(x) * scale),
+                                    static_cast<int>(c().page_canvas->to_pixels_y(y) * scale));
+                    int darkest = 255;
+                    for (int dx = -1; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            darkest = std::min(darkest, qGray(shown.pixel(at + QPoint(dx, dy))));
+                    EXPECT_LT(darkest, 100) << "corner " << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST(PreviewZoom, OffsetsSizesAndBarMaxima) {
