@@ -55,9 +55,10 @@ void print_labels_to_pdf(benchmark::State& state) {
 }
 BENCHMARK(print_labels_to_pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A settings change with the page tree in view, the window's events handled after it, for a
-// run of state.range(0) labels of the own code (27 a page). "tree_bytes" is the resident
-// memory the run's first re-layout and the measured ones added at their peak.
+// A re-layout with the page tree rebuilt and in view, the window's events handled after it
+// (the view lays its nodes out and paints them), for a run of state.range(0) labels of the
+// own code (27 a page). "tree_bytes" is the resident memory the run's first re-layout and the
+// measured ones added at their peak.
 void relayout_with_page_tree(benchmark::State& state) {
     platform::ScopedScriptedDialogs dialogs;
     set_label_template(0);
@@ -71,7 +72,7 @@ void relayout_with_page_tree(benchmark::State& state) {
     window.controls().count_edit->setText(QString::number(state.range(0)));
     QApplication::processEvents();
     for (auto _ : state) {
-        window.on_label_print_settings_changed();
+        window.apply_page_settings(false);
         QApplication::processEvents();
     }
     state.counters["pages"] = window.layout().g_pages;

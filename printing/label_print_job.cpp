@@ -171,17 +171,9 @@ PrintOutcome LabelPrintWindow::run_job(const PrintRun& run, QPrinter& printer, Q
         std::vector<std::string> pages_left = page_list;
         for (int page = run.plan.first_page; page <= run.plan.last_page; ++page) {
             const bool listed = take_page_from_list(pages_left, page);
-            if (!run.current_pages_only || listed)
-                for (int repeat = 1; repeat <= run.plan.repeats; ++repeat) {
-                    update_print_progress(page, run.plan.passes > 1 ? pass : repeat);
-                    // A new page only before a page that prints: the job never ends on an
-                    // empty one.
-                    if (page_drawn)
-                        printer.newPage();
-                    page_drawn = true;
-                    if (!draw_page_printer(on_printer, page))
-                        return cancel_job(printer, painter);
-                }
+            if ((!run.current_pages_only || listed) &&
+                !print_page_copies(run, on_printer, {page, pass}, page_drawn))
+                return cancel_job(printer, painter);
             platform::process_pending_events();
             if (layout_.g_stop_printing == 1) {
                 if (!painter.end())
@@ -197,6 +189,22 @@ PrintOutcome LabelPrintWindow::run_job(const PrintRun& run, QPrinter& printer, Q
     if (!painter.end())
         return fail_job(printer);
     return {PrintOutcome::kFinished};
+}
+
+// The copies of one page that the job draws in a row; false when the printer reports the job
+// as cancelled.
+bool LabelPrintWindow::print_page_copies(const PrintRun& run, const PrinterPage& on_printer,
+                                         PageCopy at, bool& page_drawn) {
+    for (int repeat = 1; repeat <= run.plan.repeats; ++repeat) {
+        update_print_progress(at.page, run.plan.passes > 1 ? at.pass : repeat);
+        // A new page only before a page that prints: the job never ends on an empty one.
+        if (page_drawn)
+            on_printer.printer.newPage();
+        page_drawn = true;
+        if (!draw_page_printer(on_printer, at.page))
+            return false;
+    }
+    return true;
 }
 
 bool LabelPrintWindow::draw_page_printer(const PrinterPage& page, int number) {

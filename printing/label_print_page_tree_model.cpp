@@ -25,8 +25,10 @@ void PageTreeModel::set_run(Run run) {
     beginResetModel();
     run_ = std::move(run);
     levels_ = 0;
-    while (run_.pages > pages_per_group(levels_ + 1))
-        ++levels_;
+    if (run_.pages > kPagesPerNode)
+        do
+            ++levels_;
+        while (divided_up(run_.pages, pages_per_group(levels_)) > kGroupsPerNode);
     if (page_icon_.isNull()) {
         page_icon_ = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
         code_icon_ = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
@@ -70,10 +72,14 @@ PageTreeModel::Node PageTreeModel::node_of(const QModelIndex& index) {
     }
 }
 
-std::int64_t PageTreeModel::pages_per_group(int level) const {
+int PageTreeModel::children_per_group(int level) {
+    return level == 1 ? kPagesPerNode : kGroupsPerNode;
+}
+
+std::int64_t PageTreeModel::pages_per_group(int level) {
     std::int64_t pages = 1;
-    for (int l = 0; l < level; ++l)
-        pages *= kPagesPerNode;
+    for (int l = 1; l <= level; ++l)
+        pages *= children_per_group(l);
     return pages;
 }
 
@@ -88,7 +94,8 @@ std::int64_t PageTreeModel::last_page(const Node& group) const {
 int PageTreeModel::row_of(const Node& node) const {
     switch (node.kind) {
     case Kind::kGroup:
-        return static_cast<int>(node.level == levels_ ? node.number : node.number % kPagesPerNode);
+        return static_cast<int>(
+            node.level == levels_ ? node.number : node.number % children_per_group(node.level + 1));
     case Kind::kPage:
         return static_cast<int>(levels_ == 0 ? node.number - 1 : (node.number - 1) % kPagesPerNode);
     default:
@@ -109,7 +116,7 @@ QModelIndex PageTreeModel::index(int row, int column, const QModelIndex& parent)
     const Node above = node_of(parent);
     if (above.kind == Kind::kPage)
         return index_of({Kind::kCode, 0, above.number, row});
-    const std::int64_t first_child = above.number * kPagesPerNode + row;
+    const std::int64_t first_child = above.number * children_per_group(above.level) + row;
     return index_of(above.level == 1 ? Node{Kind::kPage, 0, first_child + 1}
                                      : Node{Kind::kGroup, above.level - 1, first_child});
 }
@@ -128,7 +135,8 @@ QModelIndex PageTreeModel::parent(const QModelIndex& child) const {
     default:
         if (node.level == levels_)
             return {};
-        return index_of({Kind::kGroup, node.level + 1, node.number / kPagesPerNode});
+        return index_of(
+            {Kind::kGroup, node.level + 1, node.number / children_per_group(node.level + 1)});
     }
 }
 

@@ -13,13 +13,14 @@ namespace printing {
 
 // The nodes of the page tree, made only when the view asks for them, so that a rebuild costs
 // the same for any number of pages. A run of up to kPagesPerNode pages lists its page nodes at
-// the top, each holding the codes of its labels; a longer run gathers them under nodes of up to
-// kPagesPerNode pages ("第 1 - 1000 页"), and those under nodes of up to kPagesPerNode of
-// them, so that no node holds more than kPagesPerNode children.
+// the top, each holding the codes of its labels. A longer run gathers its pages by
+// kPagesPerNode ("第 1 - 1000 页"), those by ten ("第 1 - 10000 页"), and so on, until no more
+// than ten nodes remain at the top: each level narrows the pages by a digit.
 class PageTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     static constexpr int kPagesPerNode = 1000;
+    static constexpr int kGroupsPerNode = 10;
 
     // What the tree lists: the pages of the layout with the code of every label. The layout is
     // copied; the queued codes must outlive the model.
@@ -43,7 +44,8 @@ public:
 private:
     enum class Kind : std::uint64_t { kGroup = 0, kPage = 1, kCode = 2 };
     // A node as its internal id holds it: a group of pages with its level (1 gathers pages,
-    // 2 gathers groups of level 1, ...) and 0-based index, a page, or a code of a page.
+    // 2 gathers groups of level 1, ...) and 0-based index on its level, a page, or a code of a
+    // page.
     struct Node {
         Kind kind;
         int level = 0;
@@ -54,7 +56,9 @@ private:
     static Node node_of(const QModelIndex& index);
     QModelIndex index_of(const Node& node) const;
     int row_of(const Node& node) const;
-    std::int64_t pages_per_group(int level) const;
+    static std::int64_t pages_per_group(int level);
+    // How many nodes of the level below a group of `level` gathers.
+    static int children_per_group(int level);
     // First and last page under a group.
     std::int64_t first_page(const Node& group) const;
     std::int64_t last_page(const Node& group) const;

@@ -115,6 +115,12 @@ private:
     // Draws a label on the printer; false when the printer reports the job as cancelled.
     bool draw_label_printer(const PrinterPage& page, const LabelSlot& slot);
     bool draw_page_printer(const PrinterPage& page, int number);
+    struct PageCopy {
+        int page;
+        int pass;
+    };
+    bool print_page_copies(const PrintRun& run, const PrinterPage& on_printer, PageCopy at,
+                           bool& page_drawn);
 
     QWidget* form_;
     LabelPrintControls c_;

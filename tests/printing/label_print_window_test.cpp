@@ -265,8 +265,9 @@ TEST_F(LabelPrintWindowTest, PageTreeShowsTheQueuedCodeOfEachLabelThenTheOwnCode
                   {"第 1 页", {numbered_codes(1)[0], kOwnCode, kOwnCode, kOwnCode, kOwnCode}}}));
 }
 
-// However long the run, no node holds more than a thousand others: pages beyond the first
-// thousand are gathered by thousands, and every page is reached through the nodes above it.
+// However long the run, the tree's top holds at most ten nodes and no node more than a
+// thousand: pages are gathered by thousands, those by ten, and every page is reached through
+// the nodes above it.
 TEST_F(LabelPrintWindowTest, PageTreeOfTheLongestRunStaysSmall) {
     open_shown();
     choose(c().paper_combo, 9);
@@ -284,9 +285,11 @@ TEST_F(LabelPrintWindowTest, PageTreeOfTheLongestRunStaysSmall) {
         node = t->index(rows.back() - 1, 0, node);
         last_nodes.push_back(node.data().toString().toStdString());
     }
-    EXPECT_EQ(rows, (std::vector<int>{3, 148, 484, 647, 1}));
+    EXPECT_EQ(rows, (std::vector<int>{3, 2, 5, 8, 5, 9, 4, 647, 1}));
     EXPECT_EQ(last_nodes, (std::vector<std::string>{
-                              "第 2000000001 - 2147483647 页", "第 2147000001 - 2147483647 页",
+                              "第 2000000001 - 2147483647 页", "第 2100000001 - 2147483647 页",
+                              "第 2140000001 - 2147483647 页", "第 2147000001 - 2147483647 页",
+                              "第 2147400001 - 2147483647 页", "第 2147480001 - 2147483647 页",
                               "第 2147483001 - 2147483647 页", "第 2147483647 页", kOwnCode}));
     c().panel->setCurrentIndex(1);
     c().page_tree->setCurrentIndex(node.parent());
@@ -299,6 +302,10 @@ TEST_F(LabelPrintWindowTest, PageTreeOfTheLongestRunStaysSmall) {
     ASSERT_EQ(t->rowCount(), 2);
     EXPECT_EQ(t->index(1, 0).data().toString(), "第 1001 - 1001 页");
     EXPECT_EQ(t->index(0, 0, t->index(1, 0)).data().toString(), "第 1001 页");
+    type_into(c().count_edit, "10001");
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->index(0, 0).data().toString(), "第 1 - 10000 页");
+    EXPECT_EQ(t->rowCount(t->index(0, 0)), 10);
 }
 
 TEST_F(LabelPrintWindowTest, SelectingPageNodesShowsTheirPages) {
