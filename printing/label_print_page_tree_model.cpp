@@ -24,11 +24,13 @@ std::int64_t divided_up(std::int64_t a, std::int64_t b) {
 void PageTreeModel::set_run(Run run) {
     beginResetModel();
     run_ = std::move(run);
+    // The fewest levels of groups that leave at most ten nodes at the top.
     levels_ = 0;
-    if (run_.pages > kPagesPerNode)
-        do
+    if (run_.pages > kPagesPerNode) {
+        levels_ = 1;
+        while (divided_up(run_.pages, pages_per_group(levels_)) > kGroupsPerNode)
             ++levels_;
-        while (divided_up(run_.pages, pages_per_group(levels_)) > kGroupsPerNode);
+    }
     if (page_icon_.isNull()) {
         page_icon_ = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
         code_icon_ = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);

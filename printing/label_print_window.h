@@ -64,7 +64,6 @@ public:
     void build_page_tree();
     void on_label_print_page_tree_clicked();
     void on_label_print_page_tree_right_clicked(const QPoint& at);
-    const PageTreeModel& page_tree_model() const { return page_tree_model_; }
 
     // Print job (label_print_job.cpp)
     PrintOutcome print_labels(std::vector<std::string> page_list, bool current_pages_only);
