@@ -57,8 +57,9 @@ public:
     virtual std::optional<FontChoice> choose_font(const FontChoice& initial) = 0;
 
     // The system print dialog over a printer that the caller has preset with paper and
-    // orientation; false when the user cancels. The printer or file chosen is set on it.
-    virtual bool print_dialog(QPrinter& printer) = 0;
+    // orientation; false when the user cancels. The printer or file chosen, the page range
+    // (within 1 to last_page) and the copies are set on it.
+    virtual bool print_dialog(QPrinter& printer, int last_page) = 0;
 };
 
 DialogHost& dialogs();

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -131,8 +133,9 @@ std::optional<FontChoice> QtDialogHost::choose_font(const FontChoice& initial) {
     return FontChoice{font.family().toStdString(), font.pointSize(), font.bold(), colour};
 }
 
-bool QtDialogHost::print_dialog(QPrinter& printer) {
+bool QtDialogHost::print_dialog(QPrinter& printer, int last_page) {
     QPrintDialog dialog(&printer);
+    dialog.setMinMax(1, std::max(1, last_page));
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -16,7 +16,7 @@ public:
 
     std::optional<FontChoice> choose_font(const FontChoice& initial) override;
 
-    bool print_dialog(QPrinter& printer) override;
+    bool print_dialog(QPrinter& printer, int last_page) override;
 };
 
 // "BMP位图|*.bmp|" becomes "BMP位图 (*.bmp)"; pairs are joined with ";;".

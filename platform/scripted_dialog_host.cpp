@@ -62,7 +62,7 @@ std::optional<FontChoice> ScriptedDialogHost::choose_font(const FontChoice& init
     return take_or(fonts, std::optional<FontChoice>());
 }
 
-bool ScriptedDialogHost::print_dialog(QPrinter& printer) {
+bool ScriptedDialogHost::print_dialog(QPrinter& printer, int /*last_page*/) {
     print_presets.push_back(printer.pageLayout());
     const std::optional<std::string> pdf = take_or(print_answers, std::optional<std::string>());
     if (!pdf)

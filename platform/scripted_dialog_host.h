@@ -44,7 +44,7 @@ public:
     // printers' presets are kept in order.
     std::deque<std::optional<std::string>> print_answers;
     std::vector<QPageLayout> print_presets;
-    bool print_dialog(QPrinter& printer) override;
+    bool print_dialog(QPrinter& printer, int last_page) override;
 };
 
 // Installs a scripted host for the lifetime of the object and puts the previous one back.

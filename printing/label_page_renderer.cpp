@@ -138,14 +138,17 @@ void LabelPageRenderer::draw_cut_lines(common::DrawTarget& target, const Box& bo
     stroke(r, b, r - n, b);
 }
 
-// Four dots centred on the corners: a pixel in radius on the preview, half of one on paper.
+// Four dots centred on the corners; half a pixel in radius on paper. A dot without a pen fills
+// one pixel less than its box, so on the preview its box reaches one pixel further than the
+// dot must show: at least two pixels of the preview area across.
 void LabelPageRenderer::draw_cut_points(common::DrawTarget& target, const Box& box) const {
     set_draw_attributes(
         target,
         {.pen = common::PenStyle::kNone, .pen_width_pixels = 1, .brush_colour = common::kBlack},
         pixel_);
     const int pixel = pixel_.to_hundredths_x(1);
-    const double r = which_ == PageTarget::kPreview ? pixel : truncated(pixel / 2.0);
+    const double r =
+        which_ == PageTarget::kPreview ? pixel * (shown_pixel_ + 1) : truncated(pixel / 2.0);
     for (const double cx : {box.left, box.right})
         for (const double cy : {box.top, box.bottom})
             target.ellipse(truncated(cx - r), truncated(cy - r), truncated(cx + r),

@@ -9,8 +9,8 @@
 
 // Draws the labels of a sheet on a drawing target: the page preview canvas or the printer. The
 // two differ only where told: the preview places each label at its truncated origin and keeps
-// it inside the label's outline, shifts the cut lines by half a pixel and draws larger cut
-// points; the printer adds the exact origin to every point.
+// it inside the label's outline, shifts the cut lines by half a pixel and draws cut points
+// that stay visible at every zoom; the printer adds the exact origin to every point.
 
 namespace printing {
 
@@ -26,7 +26,11 @@ struct LabelSheet {
 
 class LabelPageRenderer {
 public:
-    LabelPageRenderer(PageTarget which, PreviewPixel pixel) : which_(which), pixel_(pixel) {}
+    // `shown_pixel`: how many pixels of the page picture one pixel of the preview area shows
+    // at most (more than 1 when the picture is shown reduced); the preview's cut points are
+    // drawn large enough to stay visible then.
+    LabelPageRenderer(PageTarget which, PreviewPixel pixel, int shown_pixel = 1)
+        : which_(which), pixel_(pixel), shown_pixel_(shown_pixel) {}
 
     // One label with its outline or cut marks.
     void draw_label(common::DrawTarget& target, const LabelSheet& sheet,
@@ -51,6 +55,7 @@ private:
 
     PageTarget which_;
     PreviewPixel pixel_;
+    int shown_pixel_;
 };
 
 } // namespace printing

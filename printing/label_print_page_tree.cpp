@@ -2,9 +2,6 @@
 
 #include "printing/print_records.h"
 
-#include <QApplication>
-#include <QStyle>
-
 namespace printing {
 namespace {
 
@@ -22,33 +19,30 @@ const std::string& own_code(const std::vector<LabelElement>& elements) {
 // Each page node holds the codes its page shows; with no layout there are no pages.
 void LabelPrintWindow::build_page_tree() {
     const PrintRecords& records = print_records();
-    const QIcon page_icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    const QIcon code_icon = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    const QSignalBlocker blocker(c_.page_tree);
-    c_.page_tree->clear();
-    const int pages = layout_.g_page_count_result >= 1 ? layout_.g_pages : 0;
-    const std::string& own = own_code(records.g_label_elements);
-    for (int page = 1; page <= pages; ++page) {
-        auto* node = new QTreeWidgetItem(c_.page_tree, {QString("第 %1 页").arg(page)});
-        node->setIcon(0, page_icon);
-        for (const LabelSlot& slot : labels_on_page(layout_, records.g_label_format, page)) {
-            auto* code =
-                new QTreeWidgetItem(node, {QString::fromStdString(code_of_label(
-                                              slot.label_number, records.g_print_codes, own))});
-            code->setIcon(0, code_icon);
-        }
+    page_tree_model_.set_run({.layout = layout_,
+                              .pages = layout_.g_page_count_result >= 1 ? layout_.g_pages : 0,
+                              .queued_codes = &records.g_print_codes,
+                              .own_code = own_code(records.g_label_elements)});
+}
+
+// Opens the nodes down to the first page node.
+void LabelPrintWindow::expand_first_page_node() {
+    QModelIndex node = page_tree_model_.index(0, 0);
+    while (node.isValid()) {
+        c_.page_tree->expand(node);
+        if (page_tree_model_.page_of(node) != 0)
+            return;
+        node = page_tree_model_.index(0, 0, node);
     }
 }
 
 void LabelPrintWindow::on_label_print_page_tree_clicked() {
-    QTreeWidgetItem* item = c_.page_tree->currentItem();
-    if (item == nullptr || item->parent() != nullptr)
-        return;
-    const int page = c_.page_tree->indexOfTopLevelItem(item) + 1;
-    if (page == layout_.g_current_page)
+    const int page = page_tree_model_.page_of(c_.page_tree->currentIndex());
+    if (page == 0 || page == layout_.g_current_page)
         return;
     layout_.g_current_page = page;
     redraw_label_preview_page(page);
+    c_.page_holder->setFocus();
 }
 
 void LabelPrintWindow::on_label_print_page_tree_right_clicked(const QPoint& at) {

@@ -36,7 +36,7 @@ void LabelPrintWindow::redraw_label_preview_page(int page) {
     platform::process_pending_events();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     draw_label_preview_page(page);
-    on_label_print_zoom_selected();
+    show_page_picture();
     QApplication::restoreOverrideCursor();
 }
 
@@ -45,14 +45,22 @@ void LabelPrintWindow::draw_label_preview_page(int page) {
     double down = static_cast<double>(layout_.g_paper_height) * 10;
     if (layout_.g_landscape == 1)
         std::swap(across, down);
-    c_.page_canvas->set_picture_size(
-        QSize(convert_units_to_preview_pixels(static_cast<int>(across), 1),
-              convert_units_to_preview_pixels(static_cast<int>(down), 2)));
-    LabelPageRenderer(PageTarget::kPreview, preview_pixel())
+    const QSize picture(convert_units_to_preview_pixels(static_cast<int>(across), 1),
+                        convert_units_to_preview_pixels(static_cast<int>(down), 2));
+    c_.page_canvas->set_picture_size(picture);
+    LabelPageRenderer(PageTarget::kPreview, preview_pixel(),
+                      picture_pixels_per_shown_pixel(picture, c_.preview_area->size()))
         .draw_page(c_.page_canvas->target(), sheet(), page);
 }
 
+// The picture takes the focus only when the user asked for it with the zoom list or the page
+// tree: a redraw while a number is typed leaves the focus in its box.
 void LabelPrintWindow::on_label_print_zoom_selected() {
+    show_page_picture();
+    c_.page_holder->setFocus();
+}
+
+void LabelPrintWindow::show_page_picture() {
     setUpdatesEnabled(false);
     const QImage& picture = c_.page_canvas->picture();
     const ZoomGeometry g = zoom_geometry({.mode = c_.zoom_combo->currentIndex() + 1,
@@ -77,7 +85,6 @@ void LabelPrintWindow::on_label_print_zoom_selected() {
         c_.page_holder->setPixmap(QPixmap::fromImage(
             picture.scaled(g.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     setUpdatesEnabled(true);
-    c_.page_holder->setFocus();
 }
 
 void LabelPrintWindow::on_label_print_hscroll_changed(int position) {
@@ -112,7 +119,7 @@ void LabelPrintWindow::on_label_print_window_resized() {
                             area.height());
     c_.hscroll->setGeometry(c_.hscroll->x(), area.y() + area.height(), area.width(),
                             c_.hscroll->height());
-    on_label_print_zoom_selected();
+    show_page_picture();
 }
 
 } // namespace printing

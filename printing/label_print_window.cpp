@@ -81,9 +81,11 @@ void LabelPrintWindow::connect_handlers() {
             &LabelPrintWindow::on_label_print_hscroll_changed);
     connect(c_.vscroll, &QScrollBar::valueChanged, this,
             &LabelPrintWindow::on_label_print_vscroll_changed);
-    connect(c_.page_tree, &QTreeWidget::currentItemChanged, this,
+    c_.page_tree->setModel(&page_tree_model_);
+    c_.page_tree->setUniformRowHeights(true);
+    connect(c_.page_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &LabelPrintWindow::on_label_print_page_tree_clicked);
-    connect(c_.page_tree, &QTreeWidget::customContextMenuRequested, this,
+    connect(c_.page_tree, &QTreeView::customContextMenuRequested, this,
             &LabelPrintWindow::on_label_print_page_tree_right_clicked);
     connect_setting_handlers();
 }
@@ -124,8 +126,7 @@ void LabelPrintWindow::on_label_print_window_created() {
         c_.cut_points_check->setEnabled(false);
     }
     apply_page_settings(false);
-    if (QTreeWidgetItem* first = c_.page_tree->topLevelItem(0))
-        first->setExpanded(true);
+    expand_first_page_node();
     layout_.g_current_page = 1;
     redraw_label_preview_page(layout_.g_current_page);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/label_page_renderer.h"
+#include "printing/label_print_page_tree_model.h"
 #include "printing/label_print_window_controls.h"
 #include "printing/label_slots.h"
 #include "printing/print_progress_window.h"
@@ -69,7 +70,7 @@ public:
     void on_label_print_start_clicked();
     void on_label_print_menu_print_page_selected();
     bool take_page_from_list(std::vector<std::string>& page_list, int page);
-    void update_print_progress(int page);
+    void update_print_progress(int page, int copy);
     void close_print_progress_window();
     void on_print_progress_stop_clicked();
 
@@ -81,10 +82,26 @@ private:
     void connect_setting_handlers();
     PageSettings read_page_settings() const;
     void relayout_and_redraw();
+    // Shows the page picture at the chosen zoom, leaving the focus where it is.
+    void show_page_picture();
+    void expand_first_page_node();
     void settle_shown_page();
     LabelSheet sheet() const;
-    PrintOutcome run_job(const PrintLayout& job, QPrinter& printer, QPainter& painter,
-                         std::vector<std::string>& page_list, bool current_pages_only);
+    // The pages and copies of a job as chosen in the print dialog.
+    struct JobPlan {
+        int first_page = 1;
+        int last_page = 0;
+        int passes = 1;  // times the whole range is drawn
+        int repeats = 1; // times each page is drawn in a row
+    };
+    static JobPlan plan_job(const QPrinter& printer, int pages);
+    struct PrintRun {
+        const PrintLayout& layout;
+        JobPlan plan;
+        bool current_pages_only;
+    };
+    PrintOutcome run_job(const PrintRun& run, QPrinter& printer, QPainter& painter,
+                         const std::vector<std::string>& page_list);
     PrintOutcome fail_job(QPrinter& printer);
     PrintOutcome cancel_job(QPrinter& printer, QPainter& painter);
     // What the job draws its labels on.
@@ -96,9 +113,17 @@ private:
     };
     // Draws a label on the printer; false when the printer reports the job as cancelled.
     bool draw_label_printer(const PrinterPage& page, const LabelSlot& slot);
+    bool draw_page_printer(const PrinterPage& page, int number);
+    struct PageCopy {
+        int page;
+        int pass;
+    };
+    bool print_page_copies(const PrintRun& run, const PrinterPage& on_printer, PageCopy at,
+                           bool& page_drawn);
 
     QWidget* form_;
     LabelPrintControls c_;
+    PageTreeModel page_tree_model_;
     PrintLayout layout_;
     std::unique_ptr<PrintProgressWindow> progress_;
     bool job_running_ = false;

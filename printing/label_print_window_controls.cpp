@@ -37,7 +37,7 @@ LabelPrintControls find_label_print_controls(QWidget* form) {
         .horizontal_order_radio = find_control<QRadioButton>(form, "水平排列单选框"),
         .vertical_order_radio = find_control<QRadioButton>(form, "垂直排列单选框"),
         .mirror_check = find_control<QCheckBox>(form, "打印镜像选择框"),
-        .page_tree = find_control<QTreeWidget>(form, "树型框1"),
+        .page_tree = find_control<QTreeView>(form, "树型框1"),
         .background_label = find_control<QLabel>(form, "背景标签"),
         .preview_area = find_control<QWidget>(form, "图片框2"),
         .page_holder = find_control<QLabel>(form, "图片框1"),

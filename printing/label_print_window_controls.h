@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace printing {
 
@@ -55,7 +55,7 @@ struct LabelPrintControls {
     QCheckBox* mirror_check;              // "打印镜像选择框"
 
     // Page "数据信息"
-    QTreeWidget* page_tree; // "树型框1"
+    QTreeView* page_tree; // "树型框1"
 
     // Preview
     QLabel* background_label;          // "背景标签"

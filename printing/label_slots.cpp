@@ -42,11 +42,9 @@ float origin_y(const PrintLayout& layout, const LabelFormat& format, int row) {
 
 } // namespace
 
-std::vector<LabelSlot> labels_on_page(const PrintLayout& layout, const LabelFormat& format,
-                                      int page) {
-    std::vector<LabelSlot> labels;
+PageLabels page_labels(const PrintLayout& layout, int page) {
     if (layout.g_columns < 1 || layout.g_rows < 1 || page < 1)
-        return labels;
+        return {};
     const std::int64_t per_page = std::int64_t{layout.g_columns} * layout.g_rows;
     const std::int64_t slots_before = (std::int64_t{page} + layout.g_skipped_pages - 1) * per_page;
     const std::int64_t start = effective_start(layout);
@@ -54,10 +52,22 @@ std::vector<LabelSlot> labels_on_page(const PrintLayout& layout, const LabelForm
     const std::int64_t first = std::max<std::int64_t>(1, start - slots_before);
     const std::int64_t last =
         std::min<std::int64_t>(per_page, layout.g_label_count + start - 1 - slots_before);
-    for (std::int64_t slot = first; slot <= last; ++slot) {
-        const SlotPlace place = place_of(layout, slot);
-        labels.push_back({.label_number = static_cast<int>(slots_before + slot - start + 1),
-                          .slot = static_cast<int>(slot),
+    if (last < first)
+        return {};
+    return {.first_label = static_cast<int>(slots_before + first - start + 1),
+            .first_slot = static_cast<int>(first),
+            .count = static_cast<int>(last - first + 1)};
+}
+
+std::vector<LabelSlot> labels_on_page(const PrintLayout& layout, const LabelFormat& format,
+                                      int page) {
+    const PageLabels on_page = page_labels(layout, page);
+    std::vector<LabelSlot> labels;
+    labels.reserve(static_cast<std::size_t>(on_page.count));
+    for (int k = 0; k < on_page.count; ++k) {
+        const SlotPlace place = place_of(layout, on_page.first_slot + k);
+        labels.push_back({.label_number = on_page.first_label + k,
+                          .slot = on_page.first_slot + k,
                           .origin_x = origin_x(layout, format, place.column),
                           .origin_y = origin_y(layout, format, place.row)});
     }

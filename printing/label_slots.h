@@ -17,6 +17,16 @@ struct LabelSlot {
     float origin_y = 0;
 };
 
+// The labels of a page: consecutive label numbers in consecutive slots.
+struct PageLabels {
+    int first_label = 0; // label number in the first used slot
+    int first_slot = 0;  // 1-based on the sheet, in filling order
+    int count = 0;
+};
+
+// Which labels page `page` holds (none for a page out of the layout), without walking slots.
+PageLabels page_labels(const PrintLayout& layout, int page);
+
 // The labels of page `page` (1-based as the preview numbers pages, skipped sheets not counted)
 // of a layout whose last result was at least 1. The label number of a slot is computed
 // directly, so earlier sheets cost nothing.

@@ -50,4 +50,13 @@ ZoomGeometry zoom_geometry(const ZoomInput& in) {
     return g;
 }
 
+int picture_pixels_per_shown_pixel(QSize picture, QSize area) {
+    const QSize shown = fitted(picture, area);
+    if (shown.isEmpty())
+        return 1;
+    const double across = static_cast<double>(picture.width()) / shown.width();
+    const double down = static_cast<double>(picture.height()) / shown.height();
+    return std::max(1, static_cast<int>(std::ceil(std::max(across, down))));
+}
+
 } // namespace printing

@@ -29,4 +29,8 @@ struct ZoomInput {
 // is larger, never enlarged. The other zooms scale the picture and centre it where it fits.
 ZoomGeometry zoom_geometry(const ZoomInput& in);
 
+// How many pixels of the picture one pixel of the area shows at most, over all zooms: more
+// than 1 only when the fitted picture is reduced.
+int picture_pixels_per_shown_pixel(QSize picture, QSize area);
+
 } // namespace printing

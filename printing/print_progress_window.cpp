@@ -6,8 +6,8 @@
 
 namespace printing {
 
-PrintProgressWindow::PrintProgressWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+PrintProgressWindow::PrintProgressWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       form_(common::load_form("print_progress_window", this)),
       copies_label_(common::find_control<QLabel>(form_, "份数标签")),
       page_label_(common::find_control<QLabel>(form_, "页号标签")),
@@ -17,6 +17,9 @@ PrintProgressWindow::PrintProgressWindow()
     setFixedSize(form_->size());
     // Modal over every window, so nothing changes the settings between the pages of a job.
     setWindowModality(Qt::ApplicationModal);
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(owner->geometry().center());
+    move(placed.topLeft());
 }
 
 void PrintProgressWindow::closeEvent(QCloseEvent* event) {

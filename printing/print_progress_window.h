@@ -7,11 +7,11 @@
 namespace printing {
 
 // The page and copy numbers of a running print job, and its stop button; the user cannot
-// close it otherwise.
+// close it otherwise. It opens centred over the window that runs the job.
 class PrintProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    PrintProgressWindow();
+    explicit PrintProgressWindow(QWidget* owner);
 
     QLabel* copies_label() { return copies_label_; }
     QLabel* page_label() { return page_label_; }

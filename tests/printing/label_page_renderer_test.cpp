@@ -250,7 +250,7 @@ TEST(LabelPageRenderer, OutlineCutLinesOrCutPointsNeverTwoKinds) {
         /* 1*/ {1, 0, 0, PageTarget::kPrinter, {{DrawKind::kRectangle, 500, 400, 5500, 3400}}},
         /* 2*/ {0, 1, 1, PageTarget::kPreview, lines(487, 387, 5487, 3387)},
         /* 3*/ {0, 1, 0, PageTarget::kPrinter, lines(500, 400, 5500, 3400)},
-        /* 4*/ {0, 0, 1, PageTarget::kPreview, dots(26)},
+        /* 4*/ {0, 0, 1, PageTarget::kPreview, dots(52)},
         /* 5*/ {0, 0, 1, PageTarget::kPrinter, dots(13)},
         /* 6*/ {0, 0, 0, PageTarget::kPreview, {}},
     };

@@ -3,6 +3,8 @@
 #include "platform/program_folder.h"
 #include "symbols/check_digit.h"
 
+#include <QTest>
+
 namespace printing {
 
 LabelPrintTest::LabelPrintTest() {
@@ -39,6 +41,25 @@ LabelPrintWindow& LabelPrintTest::open() {
     return *window_;
 }
 
+LabelPrintWindow& LabelPrintTest::open_shown() {
+    open();
+    window_->setWindowState(Qt::WindowNoState);
+    window_->setGeometry(120, 90, 1000, 700);
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    return *window_;
+}
+
+void LabelPrintTest::type_into(QWidget* box, const QString& keys) {
+    // A click into a window makes it the active one again after a dialog.
+    box->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(box->window()));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(nullptr, keys);
+}
+
 std::vector<std::string> LabelPrintTest::numbered_codes(int count) {
     std::vector<std::string> codes;
     for (int n = 1; n <= count; ++n) {
@@ -51,14 +72,21 @@ std::vector<std::string> LabelPrintTest::numbered_codes(int count) {
 
 std::vector<LabelPrintTest::TreePage> LabelPrintTest::tree() {
     std::vector<TreePage> pages;
-    QTreeWidget* t = c().page_tree;
-    for (int p = 0; p < t->topLevelItemCount(); ++p) {
-        TreePage page{t->topLevelItem(p)->text(0).toStdString(), {}};
-        for (int k = 0; k < t->topLevelItem(p)->childCount(); ++k)
-            page.codes.push_back(t->topLevelItem(p)->child(k)->text(0).toStdString());
+    const QAbstractItemModel* t = c().page_tree->model();
+    for (int p = 0; p < t->rowCount(); ++p) {
+        const QModelIndex node = t->index(p, 0);
+        TreePage page{node.data().toString().toStdString(), {}};
+        for (int k = 0; k < t->rowCount(node); ++k)
+            page.codes.push_back(t->index(k, 0, node).data().toString().toStdString());
         pages.push_back(page);
     }
     return pages;
+}
+
+void LabelPrintTest::select_tree_node(int row, int child) {
+    const QAbstractItemModel* t = c().page_tree->model();
+    const QModelIndex node = t->index(row, 0);
+    c().page_tree->setCurrentIndex(child < 0 ? node : t->index(child, 0, node));
 }
 
 std::string LabelPrintTest::status(int part) const {

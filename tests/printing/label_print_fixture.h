@@ -31,6 +31,11 @@ protected:
     ~LabelPrintTest() override;
 
     LabelPrintWindow& open();
+    // Opens the window shown and active, at a size that leaves room around it.
+    LabelPrintWindow& open_shown();
+    // Clicks into a box and types over its text with key events to the focused window, as
+    // the user does.
+    static void type_into(QWidget* box, const QString& keys);
     LabelPrintControls& c() { return window_->controls(); }
     // Distinct valid EAN-13 codes, one for each label number.
     static std::vector<std::string> numbered_codes(int count);
@@ -41,6 +46,8 @@ protected:
         bool operator==(const TreePage&) const = default;
     };
     std::vector<TreePage> tree();
+    // Makes a top-level node, or its child, the tree's current node.
+    void select_tree_node(int row, int child = -1);
     std::string status(int part) const;
 
     test_support::ScratchFolder scratch_;

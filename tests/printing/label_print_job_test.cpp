@@ -1,3 +1,4 @@
+#include "label_print_dialog_user.h"
 #include "label_print_fixture.h"
 #include "pdf_pages.h"
 
@@ -99,7 +100,7 @@ TEST_P(PrintedPdf, EveryLabelScansAsItsCodeInItsPlace) {
     if (k.print_page == 0) {
         c().start_button->click();
     } else {
-        c().page_tree->setCurrentItem(c().page_tree->topLevelItem(k.print_page - 1));
+        select_tree_node(k.print_page - 1);
         c().popup_print_page_action->trigger();
     }
 
@@ -257,6 +258,17 @@ TEST_F(LabelPrintJob, StopDuringPage2EndsWithTwoValidPagesAndTheNextJobRunsThrou
     EXPECT_EQ(pdf_info(next_pdf).pages, 4);
 }
 
+TEST_F(LabelPrintJob, ProgressWindowOpensOverThePrintWindow) {
+    open_shown();
+    dialogs_->print_answers.push_back((scratch_ / "labels.pdf").string());
+    QRect progress;
+    ProgressWatch watch(*window_, [&](PrintProgressWindow& shown) { progress = shown.geometry(); });
+    c().start_button->click();
+    const QRect print_window = window_->geometry();
+    EXPECT_TRUE(print_window.contains(progress));
+    EXPECT_LE((progress.center() - print_window.center()).manhattanLength(), 8);
+}
+
 // Between pages the progress window is modal, a second job is refused and the running job
 // keeps the layout it started with.
 TEST_F(LabelPrintJob, NoSettingChangesWhileAJobRuns) {
@@ -323,6 +335,83 @@ TEST_F(LabelPrintJob, PaperAndOrientationOfThePrintedPages) {
             EXPECT_NEAR(info.page_points.height(), down * 72 / 25.4, 1.0);
         }
     }
+}
+
+// Printed through the system print dialog, the page is the paper that the window lays out,
+// whatever paper the dialog itself offers for the printer.
+TEST_F(LabelPrintJob, ThePrintDialogPrintsTheWindowsPaper) {
+    struct Case {
+        int item;
+        const char* width; // typed for "自定义"
+        const char* height;
+        bool landscape;
+        double across_mm, down_mm;
+    };
+    const std::array<Case, 4> cases{{
+        /* 0*/ {9, "150", "100", false, 150, 100},
+        /* 1*/ {9, "150", "100", true, 100, 150},
+        /* 2*/ {5, nullptr, nullptr, false, 148, 210},
+        /* 3*/ {5, nullptr, nullptr, true, 210, 148},
+    }};
+    RealPrintDialog dialog;
+    open_shown();
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& k = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row));
+        choose(c().paper_combo, k.item);
+        if (k.width != nullptr) {
+            type_into(c().paper_width_edit, k.width);
+            type_into(c().paper_height_edit, k.height);
+        }
+        (k.landscape ? c().landscape_radio : c().portrait_radio)->click();
+        const std::filesystem::path pdf = scratch_ / ("paper" + std::to_string(row) + ".pdf");
+        dialog.answer_next({.pdf = pdf});
+        c().start_button->click();
+        const PdfInfo info = pdf_info(pdf);
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.page_points.width(), k.across_mm * 72 / 25.4, 1.0);
+        EXPECT_NEAR(info.page_points.height(), k.down_mm * 72 / 25.4, 1.0);
+    }
+    EXPECT_TRUE(dialog.boxes().boxes.empty());
+}
+
+// The pages and copies chosen in the print dialog: a file gets each copy drawn, collated or
+// page by page.
+TEST_F(LabelPrintJob, ThePrintDialogsPagesAndCopies) {
+    struct Case {
+        PrintDialogChoice choice;
+        std::vector<int> pages; // the job's page on each page of the file
+        const char* last_copy;  // the copy number the progress window shows last
+    };
+    const std::array<Case, 4> cases{{
+        /* 0*/ {{.pdf = {}, .from = 2, .to = 2}, {2}, "1"},
+        /* 1*/ {{.pdf = {}, .from = 2, .to = 2, .copies = 2}, {2, 2}, "2"},
+        /* 2*/ {{.pdf = {}, .from = 2, .to = 3, .copies = 2}, {2, 3, 2, 3}, "2"},
+        /* 3*/ {{.pdf = {}, .from = 2, .to = 3, .copies = 2, .collate = false}, {2, 2, 3, 3}, "2"},
+    }};
+    print_records().g_print_codes = numbered_codes(100);
+    RealPrintDialog dialog;
+    open_shown();
+    const LabelFormat& format = print_records().g_label_format;
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& k = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row));
+        PrintDialogChoice choice = k.choice;
+        choice.pdf = scratch_ / ("range" + std::to_string(row) + ".pdf");
+        dialog.answer_next(choice);
+        ProgressWatch watch(*window_, [](PrintProgressWindow&) {});
+        c().start_button->click();
+        const std::vector<QImage> pages = pdf_pages(choice.pdf, kDpi);
+        ASSERT_EQ(pages.size(), k.pages.size());
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE("pdf page " + std::to_string(p + 1));
+            EXPECT_EQ(read_slots(pages[p], window_->layout(), format),
+                      expected_slots(window_->layout(), format, k.pages[p]));
+        }
+        ASSERT_FALSE(watch.copies.empty());
+        EXPECT_EQ(watch.copies.back(), k.last_copy);
+    }
+    EXPECT_TRUE(dialog.boxes().boxes.empty());
 }
 
 } // namespace

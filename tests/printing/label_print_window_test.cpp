@@ -33,7 +33,7 @@ TEST_F(LabelPrintWindowTest, OpensFromTheDefinitionWithTheTemplatesOutline) {
         EXPECT_EQ(status(1), "  2026年12月6日   星期日");
         EXPECT_EQ(w.layout().g_current_page, 1);
         EXPECT_EQ(c().paper_combo->currentText(), "A4");
-        EXPECT_TRUE(c().page_tree->topLevelItem(0)->isExpanded());
+        EXPECT_TRUE(c().page_tree->isExpanded(c().page_tree->model()->index(0, 0)));
         EXPECT_FALSE(c().page_canvas->picture().isNull());
     }
 }
@@ -59,7 +59,7 @@ TEST_F(LabelPrintWindowTest, HelpOpensTheProgramFoldersHelpFile) {
 TEST_F(LabelPrintWindowTest, CutMarksExcludeEachOtherWithoutATreeRebuild) {
     open();
     c().count_edit->setText("30");
-    c().page_tree->topLevelItem(0)->setData(0, Qt::UserRole, "kept");
+    c().page_tree->expand(c().page_tree->model()->index(1, 0));
     c().cut_points_check->click();
     c().cut_lines_check->click();
     EXPECT_TRUE(c().cut_lines_check->isChecked());
@@ -73,7 +73,7 @@ TEST_F(LabelPrintWindowTest, CutMarksExcludeEachOtherWithoutATreeRebuild) {
     EXPECT_FALSE(c().cut_points_check->isChecked());
     EXPECT_FALSE(c().cut_points_check->isEnabled());
     EXPECT_EQ(window_->layout().g_print_border, 1);
-    EXPECT_EQ(c().page_tree->topLevelItem(0)->data(0, Qt::UserRole).toString(), "kept");
+    EXPECT_TRUE(c().page_tree->isExpanded(c().page_tree->model()->index(1, 0)));
 }
 
 TEST_F(LabelPrintWindowTest, ChoosingAPaper) {
@@ -98,6 +98,65 @@ TEST_F(LabelPrintWindowTest, ChoosingAPaper) {
     EXPECT_NE(status_before, a5_status);
 }
 
+// Every key typed into a number box reaches it, though each one lays the sheet out again.
+TEST_F(LabelPrintWindowTest, TypedNumbersKeepEveryKey) {
+    struct Case {
+        QLineEdit* LabelPrintControls::*box;
+        const char* keys;
+        double (*read)(const PrintLayout&);
+        double expected;
+    };
+    const std::array<Case, 8> cases{{
+        /* 0*/ {&LabelPrintControls::count_edit, "100",
+                [](const PrintLayout& l) { return double(l.g_label_count); }, 100},
+        /* 1*/
+        {&LabelPrintControls::gap_horizontal_edit, "3.5",
+         [](const PrintLayout& l) { return double(l.g_gap_horizontal); }, 3.5},
+        /* 2*/
+        {&LabelPrintControls::gap_vertical_edit, "2.25",
+         [](const PrintLayout& l) { return double(l.g_gap_vertical); }, 2.25},
+        /* 3*/
+        {&LabelPrintControls::margin_top_edit, "10.5",
+         [](const PrintLayout& l) { return double(l.g_margin_top); }, 10.5},
+        /* 4*/
+        {&LabelPrintControls::margin_left_edit, "7.5",
+         [](const PrintLayout& l) { return double(l.g_margin_left); }, 7.5},
+        /* 5*/
+        {&LabelPrintControls::start_edit, "12",
+         [](const PrintLayout& l) { return double(l.g_start_position); }, 12},
+        /* 6*/
+        {&LabelPrintControls::paper_width_edit, "150",
+         [](const PrintLayout& l) { return double(l.g_paper_width); }, 1500},
+        /* 7*/
+        {&LabelPrintControls::paper_height_edit, "100",
+         [](const PrintLayout& l) { return double(l.g_paper_height); }, 1000},
+    }};
+    open_shown();
+    choose(c().paper_combo, 9); // "自定义": the paper boxes take typing
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& k = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row));
+        QLineEdit* box = c().*k.box;
+        type_into(box, k.keys);
+        EXPECT_EQ(box->text(), k.keys);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_DOUBLE_EQ(k.read(window_->layout()), k.expected);
+    }
+}
+
+// The zoom list and the page tree hand the focus to the page picture they show.
+TEST_F(LabelPrintWindowTest, ZoomAndPageTreeFocusThePicture) {
+    open_shown();
+    type_into(c().count_edit, "60");
+    choose(c().zoom_combo, 1);
+    EXPECT_TRUE(c().page_holder->hasFocus());
+    type_into(c().count_edit, "61");
+    c().panel->setCurrentIndex(1);
+    select_tree_node(2);
+    EXPECT_EQ(window_->layout().g_current_page, 3);
+    EXPECT_TRUE(c().page_holder->hasFocus());
+}
+
 TEST_F(LabelPrintWindowTest, TileSingleFillsOnePageOfTheCurrentPaper) {
     open();
     c().tile_single_check->click();
@@ -116,7 +175,7 @@ TEST_F(LabelPrintWindowTest, TileSingleFillsOnePageOfTheCurrentPaper) {
 TEST_F(LabelPrintWindowTest, LoweringTheCountOnTheLastPageShowsPageOne) {
     open();
     c().count_edit->setText("60");
-    c().page_tree->setCurrentItem(c().page_tree->topLevelItem(2));
+    select_tree_node(2);
     EXPECT_EQ(window_->layout().g_current_page, 3);
     c().count_edit->setText("10");
     EXPECT_EQ(window_->layout().g_current_page, 1);
@@ -206,6 +265,49 @@ TEST_F(LabelPrintWindowTest, PageTreeShowsTheQueuedCodeOfEachLabelThenTheOwnCode
                   {"第 1 页", {numbered_codes(1)[0], kOwnCode, kOwnCode, kOwnCode, kOwnCode}}}));
 }
 
+// However long the run, the tree's top holds at most ten nodes and no node more than a
+// thousand: pages are gathered by thousands, those by ten, and every page is reached through
+// the nodes above it.
+TEST_F(LabelPrintWindowTest, PageTreeOfTheLongestRunStaysSmall) {
+    open_shown();
+    choose(c().paper_combo, 9);
+    type_into(c().paper_width_edit, "60");
+    type_into(c().paper_height_edit, "40"); // one label a page
+    type_into(c().count_edit, "2147483647");
+    EXPECT_EQ(status(0), "当前设置可以打印 2147483647 页/每页 1 个( 1 列× 1 行)");
+    const QAbstractItemModel* t = c().page_tree->model();
+    EXPECT_EQ(t->index(0, 0).data().toString(), "第 1 - 1000000000 页");
+    std::vector<int> rows;
+    std::vector<std::string> last_nodes;
+    QModelIndex node;
+    while (t->rowCount(node) > 0) {
+        rows.push_back(t->rowCount(node));
+        node = t->index(rows.back() - 1, 0, node);
+        last_nodes.push_back(node.data().toString().toStdString());
+    }
+    EXPECT_EQ(rows, (std::vector<int>{3, 2, 5, 8, 5, 9, 4, 647, 1}));
+    EXPECT_EQ(last_nodes, (std::vector<std::string>{
+                              "第 2000000001 - 2147483647 页", "第 2100000001 - 2147483647 页",
+                              "第 2140000001 - 2147483647 页", "第 2147000001 - 2147483647 页",
+                              "第 2147400001 - 2147483647 页", "第 2147480001 - 2147483647 页",
+                              "第 2147483001 - 2147483647 页", "第 2147483647 页", kOwnCode}));
+    c().panel->setCurrentIndex(1);
+    c().page_tree->setCurrentIndex(node.parent());
+    EXPECT_EQ(window_->layout().g_current_page, 2147483647);
+    // A thousand pages still list flat; one more gathers them.
+    type_into(c().count_edit, "1000");
+    EXPECT_EQ(t->rowCount(), 1000);
+    EXPECT_EQ(t->index(999, 0).data().toString(), "第 1000 页");
+    type_into(c().count_edit, "1001");
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->index(1, 0).data().toString(), "第 1001 - 1001 页");
+    EXPECT_EQ(t->index(0, 0, t->index(1, 0)).data().toString(), "第 1001 页");
+    type_into(c().count_edit, "10001");
+    ASSERT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->index(0, 0).data().toString(), "第 1 - 10000 页");
+    EXPECT_EQ(t->rowCount(t->index(0, 0)), 10);
+}
+
 TEST_F(LabelPrintWindowTest, SelectingPageNodesShowsTheirPages) {
     open();
     // A custom paper of one label a page.
@@ -214,14 +316,43 @@ TEST_F(LabelPrintWindowTest, SelectingPageNodesShowsTheirPages) {
     c().paper_height_edit->setText("40");
     c().count_edit->setText("3");
     ASSERT_EQ(tree().size(), 3u);
-    c().page_tree->setCurrentItem(c().page_tree->topLevelItem(2));
+    select_tree_node(2);
     EXPECT_EQ(window_->layout().g_current_page, 3);
     const QImage page3 = c().page_canvas->picture().copy();
-    c().page_tree->setCurrentItem(c().page_tree->topLevelItem(0)->child(0));
+    select_tree_node(0, 0);
     EXPECT_EQ(window_->layout().g_current_page, 3);
     EXPECT_EQ(c().page_canvas->picture(), page3);
-    c().page_tree->setCurrentItem(c().page_tree->topLevelItem(1));
+    select_tree_node(1);
     EXPECT_EQ(window_->layout().g_current_page, 2);
+}
+
+// The cut points show at the four corners of each label in the preview, at every zoom and on
+// papers shown reduced as well.
+TEST_F(LabelPrintWindowTest, CutPointsShowAtEveryZoom) {
+    open_shown();
+    c().cut_points_check->click();
+    const LabelFormat& format = print_records().g_label_format;
+    for (const int paper : {4, 3}) { // A4, A3
+        choose(c().paper_combo, paper);
+        const LabelSlot first = labels_on_page(window_->layout(), format, 1).front();
+        for (int zoom = 0; zoom < 4; ++zoom) {
+            SCOPED_TRACE("paper " + std::to_string(paper) + " zoom " + std::to_string(zoom));
+            choose(c().zoom_combo, zoom);
+            const QImage shown = c().page_holder->pixmap().toImage();
+            const double scale =
+                static_cast<double>(shown.width()) / c().page_canvas->picture().width();
+            for (const double x : {first.origin_x, first.origin_x + format.width_mm * 100})
+                for (const double y : {first.origin_y, first.origin_y + format.height_mm * 100}) {
+                    const QPoint at(static_cast<int>(c().page_canvas->to_pixels_x(x) * scale),
+                                    static_cast<int>(c().page_canvas->to_pixels_y(y) * scale));
+                    int darkest = 255;
+                    for (int dx = -1; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            darkest = std::min(darkest, qGray(shown.pixel(at + QPoint(dx, dy))));
+                    EXPECT_LT(darkest, 100) << "corner " << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST(PreviewZoom, OffsetsSizesAndBarMaxima) {

@@ -92,11 +92,13 @@ TEST_F(MainPrint, PrintButtonBuildsTheTemplateFromTheControls) {
     test_support::when_modal<printing::LabelPrintWindow>([seen](printing::LabelPrintWindow* w) {
         seen->opened = true;
         seen->border_checked = w->controls().border_check->isChecked();
-        QTreeWidget* tree = w->controls().page_tree;
-        for (int p = 0; p < tree->topLevelItemCount(); ++p) {
-            seen->tree.push_back(tree->topLevelItem(p)->text(0).toStdString());
-            for (int k = 0; k < tree->topLevelItem(p)->childCount(); ++k)
-                seen->tree.push_back("  " + tree->topLevelItem(p)->child(k)->text(0).toStdString());
+        const QAbstractItemModel* tree = w->controls().page_tree->model();
+        for (int p = 0; p < tree->rowCount(); ++p) {
+            const QModelIndex page = tree->index(p, 0);
+            seen->tree.push_back(page.data().toString().toStdString());
+            for (int k = 0; k < tree->rowCount(page); ++k)
+                seen->tree.push_back("  " +
+                                     tree->index(k, 0, page).data().toString().toStdString());
         }
         w->controls().exit_button->click();
     });
