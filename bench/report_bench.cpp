@@ -80,6 +80,34 @@ void BM_BuildAndPaginateWithFormula(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndPaginateWithFormula)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The cost of formulas: 10,000 rows with three formula columns, built with and without them.
+void build_ten_thousand_rows(benchmark::State& state, bool formulas) {
+    printing::ReportSource source = long_list();
+    source.rows.resize(10000);
+    printing::ReportRequest request = long_report(false);
+    request.totals_mode = printing::TotalsMode::kNone;
+    request.footer_parts.clear();
+    if (formulas)
+        request.custom_columns = {
+            {"金额", "[零售价格]*2"}, {"税", "[零售价格]*0.13"}, {"均", "([零售价格]+[列4])/2"}};
+    for (auto _ : state) {
+        printing::FormulaEvaluator evaluator;
+        const printing::ReportBuild build =
+            printing::build_report_table(source, request, evaluator, printing::kA4Paper);
+        benchmark::DoNotOptimize(build.grid.row_count());
+    }
+}
+
+void BM_TenThousandRows(benchmark::State& state) {
+    build_ten_thousand_rows(state, false);
+}
+BENCHMARK(BM_TenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandRowsWithThreeFormulas(benchmark::State& state) {
+    build_ten_thousand_rows(state, true);
+}
+BENCHMARK(BM_TenThousandRowsWithThreeFormulas)->Unit(benchmark::kMillisecond);
+
 void BM_PrintToPdf(benchmark::State& state) {
     printing::FormulaEvaluator evaluator;
     const printing::ReportBuild build = printing::build_report_table(
