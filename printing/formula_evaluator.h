@@ -62,7 +62,11 @@ public:
              const KeepGoing& keep_going = {});
 
     static constexpr int kTimeLimitMs = 1000;
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr std::size_t kAddressSpaceLimit = 0; // the sanitizer reserves terabytes
+#else
     static constexpr std::size_t kAddressSpaceLimit = std::size_t{256} << 20;
+#endif
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -10,6 +10,7 @@
 #include "printing/report_table_builder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 
 #include <string>
 
@@ -126,14 +127,23 @@ void ReportEngineWindow::set_build_time_limit(std::chrono::seconds limit) {
     build_limit() = limit;
 }
 
+void ReportEngineWindow::closeEvent(QCloseEvent* event) {
+    if (building_)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 bool ReportEngineWindow::build(const ReportSource& source, const ReportRequest& request) {
     stop_requested_ = false;
     show();
     QCoreApplication::processEvents(); // the notice paints before the build holds the loop
     WaitCursor wait;
     BuildPace pace(stop_requested_);
+    building_ = true;
     ReportBuild built = build_report_table(source, request, report_formula_evaluator(),
                                            default_report_paper(), [&pace] { return pace(); });
+    building_ = false;
     if (built.stopped) {
         hide();
         if (pace.time_over())

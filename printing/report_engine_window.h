@@ -52,11 +52,15 @@ public:
     static std::chrono::seconds build_time_limit();
     static void set_build_time_limit(std::chrono::seconds limit); // tests shorten it
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWidget* form_;
     QPushButton* stop_button_; // "停止按钮"
     QTimer timer_;             // "时钟1"
     bool stop_requested_ = false;
+    bool building_ = false; // the build runs on it: it stays until the build is over
     std::shared_ptr<const ReportGrid> grid_;
 };
 

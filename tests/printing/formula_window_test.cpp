@@ -122,8 +122,10 @@ TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
     }
     // Nothing the formulas took stayed in the program, nor went past the evaluator's limit.
     EXPECT_LT(peak_kilobytes(RUSAGE_SELF) - own_peak, 64 * 1024);
-    EXPECT_LE(peak_kilobytes(RUSAGE_CHILDREN),
-              static_cast<long>(FormulaEvaluator::kAddressSpaceLimit / 1024));
+    if (FormulaEvaluator::kAddressSpaceLimit > 0) {
+        EXPECT_LE(peak_kilobytes(RUSAGE_CHILDREN),
+                  static_cast<long>(FormulaEvaluator::kAddressSpaceLimit / 1024));
+    }
 }
 
 TEST_F(FormulaWindows, AddsAColumnAfterItsChecks) {
