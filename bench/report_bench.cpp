@@ -56,12 +56,21 @@ long peak_kilobytes() {
     return usage.ru_maxrss;
 }
 
+// The CPU time of the ended processes that this one started.
+double children_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void build_and_paginate(benchmark::State& state, bool formula) {
     const printing::ReportSource& source = long_list();
     const printing::ReportRequest request = long_report(formula);
     std::size_t pages = 0;
+    printing::FormulaEvaluator evaluator;
+    evaluator.evaluate("0"); // started and set up, as the formula window leaves it
     for (auto _ : state) {
-        printing::FormulaEvaluator evaluator;
         const printing::ReportBuild build =
             printing::build_report_table(source, request, evaluator, printing::kA4Paper);
         pages = printing::paginate_report(build.grid, printing::kA4Paper).pages.size();
@@ -79,6 +88,50 @@ void BM_BuildAndPaginateWithFormula(benchmark::State& state) {
     build_and_paginate(state, true);
 }
 BENCHMARK(BM_BuildAndPaginateWithFormula)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The cost of formulas: 10,000 rows with three formula columns, built with and without them,
+// by an evaluator that has set up while the settings were chosen.
+void build_ten_thousand_rows(benchmark::State& state, bool formulas) {
+    printing::ReportSource source = long_list();
+    source.rows.resize(10000);
+    printing::ReportRequest request = long_report(false);
+    request.totals_mode = printing::TotalsMode::kNone;
+    request.footer_parts.clear();
+    if (formulas)
+        request.custom_columns = {
+            {"金额", "[零售价格]*2"}, {"税", "[零售价格]*0.13"}, {"均", "([零售价格]+[列4])/2"}};
+    const double evaluator_before = children_cpu_ms();
+    {
+        printing::FormulaEvaluator evaluator;
+        evaluator.evaluate("0");
+        for (auto _ : state) {
+            const printing::ReportBuild build =
+                printing::build_report_table(source, request, evaluator, printing::kA4Paper);
+            benchmark::DoNotOptimize(build.grid.row_count());
+        }
+    } // the evaluator process ends, and its CPU time counts
+    state.counters["evaluator_cpu_ms"] =
+        (children_cpu_ms() - evaluator_before) / static_cast<double>(state.iterations());
+}
+
+void BM_TenThousandRows(benchmark::State& state) {
+    build_ten_thousand_rows(state, false);
+}
+BENCHMARK(BM_TenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandRowsWithThreeFormulas(benchmark::State& state) {
+    build_ten_thousand_rows(state, true);
+}
+BENCHMARK(BM_TenThousandRowsWithThreeFormulas)->Unit(benchmark::kMillisecond);
+
+// What the evaluator process costs to start and set up, off the build's way.
+void BM_StartFormulaEvaluator(benchmark::State& state) {
+    for (auto _ : state) {
+        printing::FormulaEvaluator evaluator;
+        benchmark::DoNotOptimize(evaluator.evaluate("0").text);
+    }
+}
+BENCHMARK(BM_StartFormulaEvaluator)->Unit(benchmark::kMillisecond);
 
 void BM_PrintToPdf(benchmark::State& state) {
     printing::FormulaEvaluator evaluator;

@@ -1,168 +1,152 @@
 #include "printing/formula_evaluator.h"
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
 
 namespace printing {
 namespace {
 
-// Freezes the global object and everything reachable from it, so an expression cannot leave
-// a value or a changed built-in behind.
-constexpr const char* kFreezeBuiltIns = R"((function () {
-    "use strict";
-    var seen = new Set();
-    function freeze(o) {
-        if (o === null || (typeof o !== "object" && typeof o !== "function") || seen.has(o))
-            return;
-        seen.add(o);
-        Object.freeze(o);
-        Reflect.ownKeys(o).forEach(function (key) {
-            var d = Object.getOwnPropertyDescriptor(o, key);
-            if (!d)
-                return;
-            if ("value" in d)
-                freeze(d.value);
-            freeze(d.get);
-            freeze(d.set);
-        });
-        freeze(Object.getPrototypeOf(o));
-    }
-    freeze(Function("return this")());
-})())";
-
+constexpr const char* kProgramName = "zorvik_formulas";
+// Time for the process to start and set up its engine.
+constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr auto kTimeLimit = std::chrono::milliseconds(FormulaEvaluator::kTimeLimitMs);
+// How often the caller hears from a wait.
+constexpr auto kPace = std::chrono::milliseconds(20);
+// The CPU time the process may take before its first evaluation moves the limit on.
+constexpr int kStartCpuSeconds = 10;
 
-QString wrapped(const std::string& expression) {
-    return QStringLiteral("(function(){\"use strict\"; return (") +
-           QString::fromStdString(expression) + QStringLiteral("\n);})()");
-}
-
-// The expression as the body of a strict function whose parameters hold its numbers; the
-// formulas prepared this way never read `arguments`, the one thing the parameters change.
-QString wrapped_with_numbers(const std::string& expression, int numbers) {
-    QString parameters;
-    for (int i = 0; i < numbers; ++i)
-        parameters += (i > 0 ? QStringLiteral(",") : QString()) +
-                      QString::fromStdString(FormulaEvaluator::number_name(i));
-    return QStringLiteral("(function(") + parameters +
-           QStringLiteral("){\"use strict\"; return (") + QString::fromStdString(expression) +
-           QStringLiteral("\n);})");
-}
-
-FormulaResult result_of(const QJSValue& value) {
-    if (value.isError())
-        return {};
-    if (value.isNumber()) {
-        const double number = value.toNumber();
-        if (!std::isfinite(number))
-            return {};
-        return {.text = value.toString().toStdString(), .number = true};
-    }
-    return {.text = value.toString().toStdString()};
+FormulaResult interrupted() {
+    FormulaResult result;
+    result.interrupted = true;
+    return result;
 }
 
 } // namespace
 
-FormulaEvaluator::FormulaEvaluator() {
-    start_engine();
-    watchdog_ = std::thread([this] { watch(); });
+void FormulaEvaluator::start() {
+    if (process_)
+        return;
+    process_ = std::make_unique<platform::LimitedProcess>(
+        platform::helper_program(kProgramName),
+        platform::ProcessLimits{.address_space_bytes = kAddressSpaceLimit,
+                                .cpu_seconds = kStartCpuSeconds});
+    ready_ = false;
+    prepared_ = false;
+    outgoing_.clear();
+    incoming_ = MessageReader();
 }
 
-FormulaEvaluator::~FormulaEvaluator() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+void FormulaEvaluator::restart() {
+    process_.reset();
+    start();
+}
+
+// Waits for the next message, giving the caller its turns; kTimeOver when the deadline has
+// passed or the caller wants to stop.
+FormulaEvaluator::Wait FormulaEvaluator::wait_for_answer(Clock::time_point deadline,
+                                                         const KeepGoing& keep_going,
+                                                         std::string_view& body) {
+    FormulaMessage kind{};
+    while (!incoming_.next(kind, body)) {
+        if (keep_going && !keep_going())
+            return Wait::kTimeOver;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return Wait::kTimeOver;
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (keep_going)
+            wait = std::min<std::chrono::milliseconds>(wait, kPace);
+        if (!process_->exchange(outgoing_, incoming_.buffer(), wait)) {
+            if (incoming_.next(kind, body))
+                return Wait::kAnswer;
+            return Wait::kGone;
+        }
     }
-    wake_.notify_all();
-    watchdog_.join();
+    return Wait::kAnswer;
 }
 
-void FormulaEvaluator::start_engine() {
-    prepared_ = QJSValue();
-    engine_ = std::make_unique<QJSEngine>();
-    engine_->evaluate(QString::fromUtf8(kFreezeBuiltIns));
+bool FormulaEvaluator::ready(const KeepGoing& keep_going) {
+    if (process_ && !process_->alive())
+        process_.reset(); // ended by itself while it waited
+    start();
+    if (ready_)
+        return true;
+    std::string_view body;
+    ready_ = wait_for_answer(Clock::now() + kStartLimit, keep_going, body) == Wait::kAnswer;
+    if (!ready_)
+        restart();
+    return ready_;
 }
 
-std::string FormulaEvaluator::number_name(int index) {
-    // Not ASCII: formulas with other than ASCII outside their references are never prepared.
-    return "\u03b6" + std::to_string(index);
-}
-
-// Runs one evaluation under the watchdog. The watchdog is woken only when it idles; otherwise
-// it wakes by itself at the deadline of the evaluation it last saw.
-template <typename Run> FormulaResult FormulaEvaluator::watched(Run run) {
-    bool wake = false;
-    {
-        std::lock_guard lock(mutex_);
-        evaluating_ = true;
-        interrupted_ = false;
-        ++evaluation_;
-        started_ = std::chrono::steady_clock::now();
-        wake = watchdog_idle_;
+void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResult& take,
+                           const KeepGoing& keep_going) {
+    if (calls.empty())
+        return;
+    if (!ready(keep_going)) {
+        take(0, interrupted());
+        return;
     }
-    if (wake)
-        wake_.notify_all();
-    const QJSValue value = run();
-    bool interrupted = false;
-    {
-        std::lock_guard lock(mutex_);
-        evaluating_ = false;
-        interrupted = interrupted_;
+    // Calls of an expression that is not prepared fail without going out.
+    std::vector<bool> sent(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const FormulaCall& call = calls[i];
+        sent[i] = !call.prepared || prepared_;
+        if (!sent[i])
+            continue;
+        if (call.prepared)
+            append_message(outgoing_, FormulaMessage::kCall, call_body(call.numbers));
+        else
+            append_message(outgoing_, FormulaMessage::kEvaluate, call.expression);
     }
-    if (interrupted) {
-        wake_.notify_all();
-        start_engine();
-        return {.interrupted = true};
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!sent[i]) {
+            take(i, {});
+            continue;
+        }
+        std::string_view body;
+        // Each evaluation has its time from the end of the one before.
+        if (wait_for_answer(Clock::now() + kTimeLimit, keep_going, body) != Wait::kAnswer) {
+            restart();
+            take(i, interrupted());
+            return;
+        }
+        take(i, result_of_body(body));
     }
-    return result_of(value);
 }
 
-FormulaResult FormulaEvaluator::evaluate(const std::string& expression) {
-    return watched([&] { return engine_->evaluate(wrapped(expression)); });
+FormulaResult FormulaEvaluator::evaluate(const std::string& expression,
+                                         const KeepGoing& keep_going) {
+    FormulaResult result;
+    run(
+        {FormulaCall::of_expression(expression)},
+        [&](std::size_t, const FormulaResult& r) { result = r; }, keep_going);
+    return result;
 }
 
-bool FormulaEvaluator::prepare(const std::string& expression, int numbers) {
-    QJSValue function;
-    const FormulaResult result = watched([&] {
-        function = engine_->evaluate(wrapped_with_numbers(expression, numbers));
-        return function;
-    });
-    prepared_ = !result.interrupted && function.isCallable() ? function : QJSValue();
-    return prepared_.isCallable();
+bool FormulaEvaluator::prepare(const std::string& expression, int numbers,
+                               const KeepGoing& keep_going) {
+    prepared_ = false;
+    if (!ready(keep_going))
+        return false;
+    append_message(outgoing_, FormulaMessage::kPrepare, prepare_body(expression, numbers));
+    std::string_view body;
+    if (wait_for_answer(Clock::now() + kTimeLimit, keep_going, body) != Wait::kAnswer) {
+        restart();
+        return false;
+    }
+    prepared_ = body == "1";
+    return prepared_;
 }
 
 FormulaResult FormulaEvaluator::call_prepared(const std::vector<double>& numbers) {
-    if (!prepared_.isCallable())
-        return {};
-    arguments_.clear();
-    for (double number : numbers)
-        arguments_.append(QJSValue(number));
-    return watched([&] { return prepared_.call(arguments_); });
+    FormulaResult result;
+    run({FormulaCall::of_numbers(numbers)},
+        [&](std::size_t, const FormulaResult& r) { result = r; });
+    return result;
 }
 
-void FormulaEvaluator::watch() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (!evaluating_) {
-            watchdog_idle_ = true;
-            wake_.wait(lock, [this] { return stopping_ || evaluating_; });
-            watchdog_idle_ = false;
-            continue;
-        }
-        const unsigned long long watched = evaluation_;
-        if (interrupted_) {
-            // Wait for the interrupted evaluation to end before watching the next.
-            wake_.wait(lock, [&] { return stopping_ || !evaluating_ || evaluation_ != watched; });
-            continue;
-        }
-        const auto deadline = started_ + kTimeLimit;
-        if (std::chrono::steady_clock::now() < deadline) {
-            wake_.wait_until(lock, deadline);
-            continue;
-        }
-        interrupted_ = true;
-        engine_->setInterrupted(true);
-    }
+FormulaEvaluator& report_formula_evaluator() {
+    static FormulaEvaluator evaluator;
+    return evaluator;
 }
 
 } // namespace printing

@@ -1,63 +1,91 @@
 #pragma once
 
-#include <QJSEngine>
+#include "platform/limited_process.h"
+#include "printing/formula_messages.h"
 
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-// Evaluates the expressions of formula columns as ECMAScript. The engine has nothing installed:
-// an expression sees only the ECMAScript built-ins, frozen, and each runs in a fresh function,
-// so no evaluation leaves state for the next. A watchdog thread interrupts an evaluation that
-// runs longer than a second; the engine is then replaced.
+// Evaluates the expressions of formula columns as ECMAScript in a process of its own, so that no
+// expression can hold the program or take its memory: the process may take kAddressSpaceLimit bytes
+// at most and is killed when an evaluation runs longer than kTimeLimitMs, or when the caller wants
+// to stop; the next evaluation starts a new one.
 
 namespace printing {
 
-struct FormulaResult {
-    std::string text;         // the value's text; empty for an error or a non-finite number
-    bool interrupted = false; // stopped by the watchdog
-    bool number = false;      // a finite number
+// Called over and over while the evaluator waits: does what the interface needs meanwhile and
+// says whether to go on; an evaluation that is not to go on is interrupted.
+using KeepGoing = std::function<bool()>;
+
+// One evaluation: the expression, or the numbers for the prepared expression.
+struct FormulaCall {
+    std::string expression;
+    std::vector<double> numbers;
+    bool prepared = false;
+
+    static FormulaCall of_expression(std::string expression) {
+        FormulaCall call;
+        call.expression = std::move(expression);
+        return call;
+    }
+    static FormulaCall of_numbers(std::vector<double> numbers) {
+        FormulaCall call;
+        call.numbers = std::move(numbers);
+        call.prepared = true;
+        return call;
+    }
 };
 
 class FormulaEvaluator {
 public:
-    FormulaEvaluator();
-    ~FormulaEvaluator();
-    FormulaEvaluator(const FormulaEvaluator&) = delete;
-    FormulaEvaluator& operator=(const FormulaEvaluator&) = delete;
+    // Starts the process ahead of the first evaluation, which otherwise starts it, so that it
+    // sets up while the caller goes on.
+    void start();
 
-    FormulaResult evaluate(const std::string& expression);
+    FormulaResult evaluate(const std::string& expression, const KeepGoing& keep_going = {});
 
     // Compiles once an expression that reads its numbers from the names number_name(0),
     // number_name(1), ...; call_prepared() then runs it as evaluate() runs the expression with
     // the numbers written in. False when it does not compile; an interruption drops it.
-    bool prepare(const std::string& expression, int numbers);
+    bool prepare(const std::string& expression, int numbers, const KeepGoing& keep_going = {});
     FormulaResult call_prepared(const std::vector<double>& numbers);
-    static std::string number_name(int index);
+    static std::string number_name(int index) { return formula_number_name(index); }
+
+    // Runs the calls in order, handing each result over as it comes; an interrupted result is
+    // the last one handed over.
+    using TakeResult = std::function<void(std::size_t call, const FormulaResult& result)>;
+    void run(const std::vector<FormulaCall>& calls, const TakeResult& take,
+             const KeepGoing& keep_going = {});
 
     static constexpr int kTimeLimitMs = 1000;
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr std::size_t kAddressSpaceLimit = 0; // the sanitizer reserves terabytes
+#else
+    static constexpr std::size_t kAddressSpaceLimit = std::size_t{256} << 20;
+#endif
 
 private:
-    void start_engine();
-    template <typename Run> FormulaResult watched(Run run);
-    void watch();
+    using Clock = std::chrono::steady_clock;
 
-    std::unique_ptr<QJSEngine> engine_;
-    QJSValue prepared_;
-    QJSValueList arguments_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool evaluating_ = false;
-    bool stopping_ = false;
-    bool interrupted_ = false;
-    bool watchdog_idle_ = false;
-    unsigned long long evaluation_ = 0;
-    std::chrono::steady_clock::time_point started_;
-    std::thread watchdog_;
+    bool ready(const KeepGoing& keep_going);
+    enum class Wait { kAnswer, kTimeOver, kGone };
+    Wait wait_for_answer(Clock::time_point deadline, const KeepGoing& keep_going,
+                         std::string_view& body);
+    void restart();
+
+    std::unique_ptr<platform::LimitedProcess> process_;
+    bool ready_ = false;
+    bool prepared_ = false;
+    std::string outgoing_;
+    MessageReader incoming_;
 };
+
+// The evaluator of the report windows: the formula windows start it when they open, so that it
+// has set up before the checks and the builds that use it.
+FormulaEvaluator& report_formula_evaluator();
 
 } // namespace printing

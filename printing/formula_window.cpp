@@ -5,6 +5,8 @@
 #include "printing/report_formulas.h"
 #include "printing/report_settings_window.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace printing {
@@ -12,6 +14,12 @@ namespace {
 
 std::string s(const QString& text) {
     return text.toStdString();
+}
+
+// The window keeps painting while a formula is checked; what the user does meanwhile waits.
+bool keep_painting() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
 }
 
 // Opens the window modally over the settings window without blocking the caller.
@@ -35,6 +43,7 @@ FormulaWindow::FormulaWindow(ReportSettingsWindow& settings, FormulaWindowMode m
     setWindowTitle(mode == FormulaWindowMode::kAdd ? QStringLiteral("公式设置")
                                                    : QStringLiteral("修改公式设置"));
     setFixedSize(form_->size());
+    report_formula_evaluator().start(); // set up by the time the formula is checked
     connect(column_list_, &QComboBox::activated, this,
             [this](int index) { on_formula_column_selected(index); });
     connect(ok_, &QPushButton::clicked, this, [this] { on_formula_ok_clicked(); });
@@ -73,8 +82,7 @@ bool FormulaWindow::check_entry() {
         return false;
     }
     const std::optional<std::string> test = build_formula_test_expression(s(formula_edit_->text()));
-    FormulaEvaluator evaluator; // a fresh engine for every check
-    if (!test || evaluator.evaluate(*test).text.empty()) {
+    if (!test || report_formula_evaluator().evaluate(*test, keep_painting).text.empty()) {
         platform::dialogs().message_box("公式设置有误！", "提示", platform::kInformation);
         formula_edit_->setFocus();
         return false;

@@ -3,6 +3,7 @@
 #include "common/form_loader.h"
 #include "platform/dialogs.h"
 #include "printing/report_pagination.h"
+#include "printing/formula_evaluator.h"
 #include "printing/report_printing.h"
 #include "printing/report_settings_window.h"
 #include "printing/report_source_reading.h"
@@ -10,6 +11,9 @@
 #include "printing/report_table_builder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+
+#include <string>
 
 namespace printing {
 namespace {
@@ -18,6 +22,45 @@ constexpr const char* kScaleQuestion =
     "列宽超过了设定纸张的宽度，确定将进行缩放打印，取消重新设置合适的纸张！";
 constexpr const char* kRowsTooTallNotice =
     "字体太大，一页纸连一行都打印不下，请减小字体大小或选择更大的纸张！";
+constexpr std::chrono::seconds kBuildTimeLimit(60);
+
+std::chrono::seconds& build_limit() {
+    static std::chrono::seconds limit = kBuildTimeLimit;
+    return limit;
+}
+
+std::string time_over_notice() {
+    return "生成预览的时间超过了" + std::to_string(build_limit().count()) +
+           "秒，已停止生成！请减少打印的行或简化公式后再试。";
+}
+
+// Asked between the steps of a build: lets the notice paint and its stop button work now and
+// then, and says no once the user has stopped or the build has taken too long.
+class BuildPace {
+public:
+    explicit BuildPace(const bool& stop_requested)
+        : stop_requested_(stop_requested), started_(Clock::now()), events_(started_) {}
+
+    bool operator()() {
+        const auto now = Clock::now();
+        if (now - events_ >= kEventsInterval) {
+            events_ = now;
+            QCoreApplication::processEvents();
+        }
+        time_over_ = time_over_ || now - started_ >= build_limit();
+        return !stop_requested_ && !time_over_;
+    }
+    bool time_over() const { return time_over_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kEventsInterval = std::chrono::milliseconds(20);
+
+    const bool& stop_requested_;
+    Clock::time_point started_;
+    Clock::time_point events_;
+    bool time_over_ = false;
+};
 
 void close_settings() {
     if (ReportSettingsWindow* settings = report_state().settings)
@@ -66,10 +109,13 @@ ReportPreview::ReportPreview(std::unique_ptr<QPrinter> printer,
 
 ReportEngineWindow::ReportEngineWindow()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      form_(common::load_form("report_engine_window", this)) {
+      form_(common::load_form("report_engine_window", this)),
+      stop_button_(common::find_control<QPushButton>(form_, "停止按钮")) {
     setObjectName("ReportEngineWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal); // while it shows, only its stop button answers
     setFixedSize(form_->size());
+    connect(stop_button_, &QPushButton::clicked, this, [this] { stop_requested_ = true; });
     timer_.setInterval(kPollMs);
     connect(&timer_, &QTimer::timeout, this, [this] { on_report_engine_timer(); });
 }
@@ -83,11 +129,39 @@ void ReportEngineWindow::on_report_engine_timer() {
     close();
 }
 
+std::chrono::seconds ReportEngineWindow::build_time_limit() {
+    return build_limit();
+}
+
+void ReportEngineWindow::set_build_time_limit(std::chrono::seconds limit) {
+    build_limit() = limit;
+}
+
+void ReportEngineWindow::closeEvent(QCloseEvent* event) {
+    if (building_)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 bool ReportEngineWindow::build(const ReportSource& source, const ReportRequest& request) {
+    stop_requested_ = false;
     show();
+    QCoreApplication::processEvents(); // the notice paints before the build holds the loop
     WaitCursor wait;
-    FormulaEvaluator evaluator; // a fresh engine for every build
-    ReportBuild built = build_report_table(source, request, evaluator, default_report_paper());
+    BuildPace pace(stop_requested_);
+    building_ = true;
+    ReportBuild built = build_report_table(source, request, report_formula_evaluator(),
+                                           default_report_paper(), [&pace] { return pace(); });
+    building_ = false;
+    if (built.stopped) {
+        hide();
+        if (pace.time_over())
+            platform::dialogs().message_box(time_over_notice(), "提示", platform::kInformation);
+        if (ReportSettingsWindow* settings = report_state().settings)
+            settings->show_again();
+        return false;
+    }
     for (const std::string& notice : built.notices)
         platform::dialogs().message_box(notice, "提示", platform::kInformation);
     if (built.too_wide) {

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "printing/formula_evaluator.h"
 #include "printing/report_grid.h"
 #include "printing/report_request.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
-// The holder of the report table while it is built and previewed: a small frameless notice,
-// the formula evaluator and the timer that closes it once the preview has gone.
+// The holder of the report table while it is built and previewed: a small frameless notice
+// with a stop button, modal while the table is built, and the timer that closes it once the
+// preview has gone.
 
 namespace printing {
 
@@ -36,6 +38,7 @@ public:
     ReportEngineWindow();
 
     QTimer& timer() { return timer_; }
+    QPushButton* stop_button() { return stop_button_; }
     // The table of the last build; null before the first.
     std::shared_ptr<const ReportGrid> grid() const { return grid_; }
 
@@ -45,9 +48,19 @@ public:
 
     static constexpr int kPollMs = 200;
 
+    // A build that takes longer is stopped and the user told so.
+    static std::chrono::seconds build_time_limit();
+    static void set_build_time_limit(std::chrono::seconds limit); // tests shorten it
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWidget* form_;
-    QTimer timer_; // "时钟1"
+    QPushButton* stop_button_; // "停止按钮"
+    QTimer timer_;             // "时钟1"
+    bool stop_requested_ = false;
+    bool building_ = false; // the build runs on it: it stays until the build is over
     std::shared_ptr<const ReportGrid> grid_;
 };
 

@@ -272,34 +272,69 @@ std::string FormulaTemplate::expression(const std::vector<std::string>& numbers)
 }
 
 CompiledFormula::CompiledFormula(std::string_view formula, const ReportGrid& grid, int column_count,
-                                 FormulaEvaluator& evaluator)
-    : template_(formula, grid, column_count), evaluator_(evaluator) {
+                                 FormulaEvaluator& evaluator, KeepGoing keep_going)
+    : template_(formula, grid, column_count), evaluator_(evaluator),
+      keep_going_(std::move(keep_going)) {
     if (const std::optional<std::string>& named = template_.expression_with_names())
-        prepared_ = evaluator_.prepare(*named, template_.number_count());
+        prepared_ = evaluator_.prepare(*named, template_.number_count(), keep_going_);
 }
 
-std::optional<FormulaResult> CompiledFormula::evaluate(const ReportGrid& grid, int row) {
+std::optional<FormulaCall> CompiledFormula::call_for(const ReportGrid& grid, int row) const {
     if (!prepared_) {
-        const std::optional<std::string> expression = template_.substitute(grid, row);
+        std::optional<std::string> expression = template_.substitute(grid, row);
         if (!expression)
             return std::nullopt;
-        return evaluator_.evaluate(*expression);
+        return FormulaCall::of_expression(std::move(*expression));
     }
     const std::optional<std::vector<std::string>> numbers = template_.numbers(grid, row);
     if (!numbers)
         return std::nullopt;
-    values_.clear();
+    std::vector<double> values;
+    values.reserve(numbers->size());
     for (const std::string& number : *numbers) {
         double value = 0;
         const char* end = number.data() + number.size();
         if (!is_plain_literal(number) || std::from_chars(number.data(), end, value).ptr != end)
-            break;
-        values_.push_back(value);
+            return FormulaCall::of_expression(template_.expression(*numbers));
+        values.push_back(value);
     }
-    const FormulaResult result = values_.size() == numbers->size()
-                                     ? evaluator_.call_prepared(values_)
-                                     : evaluator_.evaluate(template_.expression(*numbers));
-    prepared_ = !result.interrupted; // the engine that held it is gone
+    return FormulaCall::of_numbers(std::move(values));
+}
+
+void CompiledFormula::evaluate_rows(const ReportGrid& grid, int first, int last,
+                                    const TakeRow& take) {
+    std::vector<FormulaCall> calls;
+    std::vector<int> call_rows;
+    for (int row = first; row <= last; ++row) {
+        std::optional<FormulaCall> call = call_for(grid, row);
+        if (!call)
+            continue;
+        calls.push_back(std::move(*call));
+        call_rows.push_back(row);
+    }
+    std::size_t next = 0; // the rows without a call come in their place
+    bool interrupted = false;
+    evaluator_.run(
+        calls,
+        [&](std::size_t i, const FormulaResult& result) {
+            for (; first + static_cast<int>(next) < call_rows[i]; ++next)
+                take(first + static_cast<int>(next), std::nullopt);
+            ++next;
+            interrupted = result.interrupted;
+            take(call_rows[i], result);
+        },
+        keep_going_);
+    if (interrupted) {
+        prepared_ = false; // the engine that held it is gone
+        return;
+    }
+    for (; first + static_cast<int>(next) <= last; ++next)
+        take(first + static_cast<int>(next), std::nullopt);
+}
+
+std::optional<FormulaResult> CompiledFormula::evaluate(const ReportGrid& grid, int row) {
+    std::optional<FormulaResult> result;
+    evaluate_rows(grid, row, row, [&](int, const std::optional<FormulaResult>& r) { result = r; });
     return result;
 }
 

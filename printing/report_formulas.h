@@ -3,6 +3,7 @@
 #include "printing/formula_evaluator.h"
 #include "printing/report_grid.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,17 +59,26 @@ private:
 // A formula column's formula, read once and compiled once where its numbers can be handed over.
 class CompiledFormula {
 public:
+    // `keep_going` is asked while the evaluator waits (see FormulaEvaluator).
     CompiledFormula(std::string_view formula, const ReportGrid& grid, int column_count,
-                    FormulaEvaluator& evaluator);
+                    FormulaEvaluator& evaluator, KeepGoing keep_going = {});
 
-    // The formula's result for `row`; empty when a referenced cell holds no plain number.
+    // The formula's results for the rows first..last, handed over row by row as they come:
+    // none for a row whose referenced cell holds no plain number. An interrupted result is
+    // the last one handed over.
+    using TakeRow = std::function<void(int row, const std::optional<FormulaResult>& result)>;
+    void evaluate_rows(const ReportGrid& grid, int first, int last, const TakeRow& take);
+
+    // The formula's result for one row.
     std::optional<FormulaResult> evaluate(const ReportGrid& grid, int row);
 
 private:
+    std::optional<FormulaCall> call_for(const ReportGrid& grid, int row) const;
+
     FormulaTemplate template_;
     FormulaEvaluator& evaluator_;
+    KeepGoing keep_going_;
     bool prepared_ = false;
-    std::vector<double> values_;
 };
 
 } // namespace printing

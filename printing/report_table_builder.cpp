@@ -32,14 +32,20 @@ std::vector<const std::vector<std::string>*> printed_rows(const ReportSource& so
 class TableBuilder {
 public:
     TableBuilder(const ReportSource& source, const ReportRequest& request,
-                 FormulaEvaluator& evaluator, PaperSize default_paper)
+                 FormulaEvaluator& evaluator, PaperSize default_paper, const KeepGoing& keep_going)
         : source_(source), request_(request), evaluator_(evaluator), default_paper_(default_paper),
-          rows_(printed_rows(source)), n_(static_cast<int>(rows_.size())) {}
+          keep_going_(keep_going), rows_(printed_rows(source)), n_(static_cast<int>(rows_.size())) {
+    }
 
     ReportBuild build() {
+        if (!request_.custom_columns.empty())
+            evaluator_.start();
         add_columns();
-        write_list_cells();
-        fill_formula_columns();
+        if (!write_list_cells() || !fill_formula_columns()) {
+            ReportBuild stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
         add_totals_row();
         rule();
         colour();
@@ -82,8 +88,12 @@ private:
         }
     }
 
-    void write_list_cells() {
+    bool going_on() const { return !keep_going_ || keep_going_(); }
+
+    bool write_list_cells() {
         for (int i = 1; i <= n_; ++i) {
+            if (!going_on())
+                return false;
             const std::vector<std::string>& row = *rows_[i - 1];
             if (request_.serial_column)
                 grid().set_text(i + 3, 1, std::to_string(i));
@@ -93,35 +103,36 @@ private:
                     grid().set_text(i + 3, first_list_column() + static_cast<int>(j), row[column]);
             }
         }
+        return true;
     }
 
-    void fill_formula_columns() {
+    bool fill_formula_columns() {
         const int k = static_cast<int>(request_.custom_columns.size());
         const int listed = columns() - k;
         for (int j = 1; j <= k; ++j) {
             const FormulaColumn& column = request_.custom_columns[j - 1];
             grid().set_text(kTitlesRow, listed + j, column.name);
             fill_formula_column(column.formula, listed, listed + j);
+            if (!going_on())
+                return false;
             grid().set_alignment(data_rows(listed + j, 1), kAlignMiddleCentre);
         }
+        return true;
     }
 
     // A cell whose formula fails stays empty; after an interruption the rest of the column
     // fails without being evaluated.
     void fill_formula_column(const std::string& formula, int listed, int column) {
-        CompiledFormula compiled(formula, grid(), listed, evaluator_);
-        for (int row = kFirstDataRow; row <= last_data_row(); ++row) {
-            const std::optional<FormulaResult> result = compiled.evaluate(grid(), row);
-            if (!result)
-                continue;
-            if (result->interrupted)
-                return;
-            if (result->number)
-                grid().set_text(row, column,
-                                format_report_number(std::strtod(result->text.c_str(), nullptr),
-                                                     request_.formula_decimals,
-                                                     request_.formula_thousands));
-        }
+        CompiledFormula compiled(formula, grid(), listed, evaluator_, keep_going_);
+        compiled.evaluate_rows(
+            grid(), kFirstDataRow, last_data_row(),
+            [&](int row, const std::optional<FormulaResult>& result) {
+                if (result && result->number)
+                    grid().set_text(row, column,
+                                    format_report_number(std::strtod(result->text.c_str(), nullptr),
+                                                         request_.formula_decimals,
+                                                         request_.formula_thousands));
+            });
     }
 
     void add_totals_row() {
@@ -290,6 +301,7 @@ private:
     const ReportRequest& request_;
     FormulaEvaluator& evaluator_;
     PaperSize default_paper_;
+    const KeepGoing& keep_going_;
     std::vector<const std::vector<std::string>*> rows_;
     int n_;
     ReportBuild result_;
@@ -302,8 +314,9 @@ ReportGrid blank_report_grid() {
 }
 
 ReportBuild build_report_table(const ReportSource& source, const ReportRequest& request,
-                               FormulaEvaluator& evaluator, PaperSize default_paper) {
-    return TableBuilder(source, request, evaluator, default_paper).build();
+                               FormulaEvaluator& evaluator, PaperSize default_paper,
+                               const KeepGoing& keep_going) {
+    return TableBuilder(source, request, evaluator, default_paper, keep_going).build();
 }
 
 void apply_line_style(ReportGrid& grid, int first_row, int style) {

@@ -22,13 +22,17 @@ struct ReportBuild {
     ReportGrid grid = blank_report_grid();
     std::vector<std::string> notices; // shown in this order, caption "提示"
     bool too_wide = false;            // wider than the paper: scale it, or choose again
+    bool stopped = false;             // given up when told to stop: no table
 };
 
 inline constexpr const char* kHeaderTooLongNotice = "页眉长度超过了列宽，页眉将会打印不完全！";
 inline constexpr const char* kFooterTooLongNotice = "页脚长度超过了列宽，页脚将会打印不完全！";
 
+// `keep_going` is asked between rows and while formulas are evaluated; when it says no, the
+// build stops.
 ReportBuild build_report_table(const ReportSource& source, const ReportRequest& request,
-                               FormulaEvaluator& evaluator, PaperSize default_paper);
+                               FormulaEvaluator& evaluator, PaperSize default_paper,
+                               const KeepGoing& keep_going = {});
 
 // Rules the rows from `first_row` down by line style 1 (full grid), 2 (frames around the first
 // row and the rest), 3 (frame and row rules) or 4 (frame and column rules); others add none.

@@ -52,6 +52,24 @@ TEST(FormulaEvaluator, FailuresGiveEmptyTextNeverTheErrorMessage) {
     EXPECT_EQ(evaluator.evaluate("12.5* 3").text, "37.5");
 }
 
+// Expressions and their texts travel to the evaluator process and back whole, whatever they hold.
+TEST(FormulaEvaluator, TextsTravelWhole) {
+    FormulaEvaluator evaluator;
+    struct Case {
+        std::string expression;
+        std::string text;
+    };
+    const std::array<Case, 5> cases{{
+        /* 0*/ {"'a\\nb\\r\\n'", "a\nb\r\n"},
+        /* 1*/ {"'\\u0000R\\u0005'", std::string("\0R\x05", 3)},
+        /* 2*/ {"'x'.repeat(200000)", std::string(200000, 'x')},
+        /* 3*/ {"'" + std::string(100000, 'y') + "'.length", "100000"},
+        /* 4*/ {"1\n+\n2", "3"},
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(evaluator.evaluate(cases[i].expression).text, cases[i].text) << "case " << i;
+}
+
 TEST(FormulaEvaluator, InterruptsEndlessLoopsAndGoesOn) {
     FormulaEvaluator evaluator;
     const FormulaResult endless = evaluator.evaluate("(function(){for(;;);})()");

@@ -1,16 +1,19 @@
 #include "printing/formula_window.h"
 #include "report_window_fixture.h"
 
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
 namespace printing {
 namespace {
 
 class FormulaWindows : public ReportWindowTest {
 protected:
+    using ReportWindowTest::open_formula_window;
     FormulaWindow* open_formula_window(const char* object_name) {
-        for (QWidget* widget : settings_->findChildren<FormulaWindow*>())
-            if (widget->objectName() == object_name && widget->isVisible())
-                return static_cast<FormulaWindow*>(widget);
-        return nullptr;
+        return ReportWindowTest::open_formula_window(*settings_, object_name);
     }
     FormulaWindow& add_window() {
         settings_->controls().add_formula->click();
@@ -30,6 +33,100 @@ protected:
     }
     ReportSettingsWindow* settings_ = &open();
 };
+
+long peak_kilobytes(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+// Formulas that call a built-in that runs on without end, take memory without end, throw or
+// take 0.9 s a cell. Alone, each is checked when it is entered; behind a condition that the
+// check's 5 does not meet, each runs in the report's rows where "数 量" is 10.
+TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
+    constexpr const char* kSlow =
+        "(function(){var t=Date.now(); while(Date.now()-t<900); return 2})()";
+    struct Case {
+        const char* formula;
+        bool accepted;   // alone, at entry
+        bool long_check; // the check runs until the evaluation is stopped or ends
+        bool stopped;    // the report is stopped with the notice's stop button
+    };
+    static const std::array<Case, 12> kCases{{
+        /* 0*/ {"new Array(1e9).fill(0).length", false, true, false},
+        /* 1*/ {"JSON.stringify(new Array(1e8).fill(1)).length", false, true, false},
+        /* 2*/ {"new Array(3e7).fill(1).sort().join().length", false, true, false},
+        /* 3*/ {"'x'.repeat(1e9).length", false, false, false},
+        /* 4*/ {"(function(){throw 7})()", false, false, false},
+        /* 5*/ {"(function(){throw 'x'})()", false, false, false},
+        /* 6*/ {"(function(){throw {}})()", false, false, false},
+        /* 7*/ {"(function(){throw undefined})()", false, false, false},
+        /* 8*/ {"(function(){throw null})()", false, false, false},
+        /* 9*/ {"(function(){throw new Error('e')})()", false, false, false},
+        /*10*/ {"(()=>{throw 7})()", false, false, false},
+        /*11*/ {kSlow, true, true, true},
+    }};
+    for (int i = 0; i < 140; ++i)
+        add_row({"6901234567899", "桃", "1.00", "10"});
+    const long own_peak = peak_kilobytes(RUSAGE_SELF);
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        const Case& k = kCases[i];
+        ReportSettingsWindow& settings = open();
+        bool painted_meanwhile = false;
+        QObject waiting;
+        QTimer::singleShot(300, &waiting, [&] { painted_meanwhile = true; });
+        dialogs_->boxes.clear();
+        type_formula(settings, "cost", k.formula);
+        EXPECT_EQ(box_texts(), k.accepted ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"公式设置有误！"})
+            << "case " << i;
+        if (k.long_check) {
+            EXPECT_TRUE(painted_meanwhile) << "case " << i;
+        }
+        flush();
+        if (k.accepted) { // the slow formula goes in behind its condition
+            settings.controls().custom_columns->clear();
+            settings.custom_columns().clear();
+        } else {
+            open_formula_window(settings, "FormulaAddWindow")->close();
+        }
+        flush();
+
+        type_formula(settings, "cost", std::string("[数 量] > 5 ? ") + k.formula + " : 1");
+        flush();
+        ASSERT_EQ(settings.custom_columns().size(), 1u) << "case " << i;
+        QObject building;
+        if (k.stopped)
+            QTimer::singleShot(1500, &building, [] {
+                if (ReportEngineWindow* engine = report_state().engine)
+                    QTest::mouseClick(engine->stop_button(), Qt::LeftButton);
+            });
+        QTest::mouseClick(settings.controls().preview, Qt::LeftButton);
+        flush();
+        ReportPreview* preview = open_preview();
+        if (k.stopped) {
+            EXPECT_EQ(preview, nullptr) << "case " << i;
+            EXPECT_TRUE(settings.isVisible()) << "case " << i;
+            EXPECT_FALSE(report_state().engine->isVisible()) << "case " << i;
+            settings.close();
+            flush();
+            continue;
+        }
+        ASSERT_NE(preview, nullptr) << "case " << i;
+        EXPECT_EQ(preview->grid().text(3, 5), "cost");
+        EXPECT_EQ(preview->grid().text(4, 5), "1.00") << "case " << i;
+        for (int row = 5; row <= 145; ++row)
+            ASSERT_EQ(preview->grid().text(row, 5), "") << "case " << i << " row " << row;
+        preview->close();
+        flush();
+    }
+    // Nothing the formulas took stayed in the program, nor went past the evaluator's limit.
+    EXPECT_LT(peak_kilobytes(RUSAGE_SELF) - own_peak, 64 * 1024);
+    if (FormulaEvaluator::kAddressSpaceLimit > 0) {
+        EXPECT_LE(peak_kilobytes(RUSAGE_CHILDREN),
+                  static_cast<long>(FormulaEvaluator::kAddressSpaceLimit / 1024));
+    }
+}
 
 TEST_F(FormulaWindows, AddsAColumnAfterItsChecks) {
     FormulaWindow& window = add_window();

@@ -5,18 +5,14 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
 
 namespace printing {
 namespace {
 
 using ReportPreviewWindows = ReportWindowTest;
-
-ReportPreview* open_preview() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* preview = qobject_cast<ReportPreview*>(window); preview && preview->isVisible())
-            return preview;
-    return nullptr;
-}
 
 TEST_F(ReportPreviewWindows, OpensThePreviewAndEndsTheEngineWhenItCloses) {
     ReportSettingsWindow& settings = open("", "页眉", "2026-12-16", "");
@@ -100,6 +96,63 @@ TEST_F(ReportPreviewWindows, AFontTooLargeForOneRowReturnsToTheSettings) {
     EXPECT_EQ(font_size->text(), "99999");
     EXPECT_EQ(open_preview(), nullptr);
     EXPECT_FALSE(report_state().engine->isVisible());
+}
+
+// Counts the paint events of the report's notice.
+class NoticePaints : public QObject {
+public:
+    NoticePaints() { qApp->installEventFilter(this); }
+    ~NoticePaints() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget != nullptr && qobject_cast<ReportEngineWindow*>(widget->window()) &&
+                widget->window()->isVisible())
+                ++count;
+        return false;
+    }
+};
+
+TEST_F(ReportPreviewWindows, TheNoticePaintsBeforeAndWhileTheTableIsBuilt) {
+    NoticePaints paints;
+    open().controls().preview->click();
+    flush();
+    EXPECT_GT(paints.count, 0) << "before a build that holds the loop throughout";
+    ASSERT_NE(open_preview(), nullptr);
+    open_preview()->close();
+    flush();
+
+    // Every row takes half a second, so the build runs past its limit, shortened here.
+    for (int i = 0; i < 20; ++i)
+        add_row({"6901234567899", "桃", "1.00", "10"});
+    ReportSettingsWindow& settings = open();
+    type_formula(settings, "慢",
+                 "(function(){var t=Date.now(); while(Date.now()-t<500); return [数 量]})()");
+    flush();
+    ASSERT_EQ(settings.custom_columns().size(), 1u);
+    ReportEngineWindow::set_build_time_limit(std::chrono::seconds(2));
+    int painted_early = -1;
+    int painted_later = -1;
+    QObject building;
+    QTimer::singleShot(700, &building, [&] {
+        painted_early = paints.count;
+        report_state().engine->update();
+    });
+    QTimer::singleShot(1400, &building, [&] { painted_later = paints.count; });
+    dialogs_->boxes.clear();
+    QTest::mouseClick(settings.controls().preview, Qt::LeftButton);
+    ReportEngineWindow::set_build_time_limit(std::chrono::seconds(60));
+    EXPECT_GT(painted_early, 0);
+    EXPECT_GT(painted_later, painted_early);
+    EXPECT_EQ(box_texts(),
+              std::vector<std::string>{
+                  "生成预览的时间超过了2秒，已停止生成！请减少打印的行或简化公式后再试。"});
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_FALSE(report_state().engine->isVisible());
+    EXPECT_EQ(open_preview(), nullptr);
 }
 
 class WideReport : public ReportWindowTest {

@@ -1,0 +1,130 @@
+#include "platform/limited_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// What one exchange reads at most, so a process that writes without pause cannot hold it.
+constexpr std::size_t kMostTakenAtOnce = 1 << 20;
+
+// Runs in the child before exec, on the memory of the parent that waits meanwhile: only
+// system calls that change nothing of it.
+[[noreturn]] __attribute__((noinline)) void become(const char* program, int socket, pid_t parent,
+                                                   const ProcessLimits& limits) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    if (limits.address_space_bytes > 0) {
+        const rlimit space{limits.address_space_bytes, limits.address_space_bytes};
+        setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.cpu_seconds > 0) {
+        const rlimit cpu{static_cast<rlim_t>(limits.cpu_seconds), RLIM_INFINITY};
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
+    dup2(socket, STDIN_FILENO);
+    dup2(socket, STDOUT_FILENO);
+    char* const arguments[] = {const_cast<char*>(program), nullptr};
+    execv(program, arguments);
+    _exit(127);
+}
+
+} // namespace
+
+std::filesystem::path helper_program(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return self.parent_path() / name;
+}
+
+LimitedProcess::LimitedProcess(const std::filesystem::path& program, const ProcessLimits& limits) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    const std::string path = program.string();
+    const pid_t parent = getpid();
+    // Without copying the parent's page tables, which costs more than the start itself.
+    const pid_t pid = vfork();
+    if (pid == 0)
+        become(path.c_str(), ends[1], parent, limits);
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return;
+    }
+    pid_ = pid;
+    socket_ = ends[0];
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+}
+
+LimitedProcess::~LimitedProcess() {
+    kill();
+}
+
+bool LimitedProcess::exchange(std::string& outgoing, std::string& incoming,
+                              std::chrono::milliseconds wait) {
+    if (!running())
+        return false;
+    pollfd watched{socket_, static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0};
+    const int ready = poll(&watched, 1, static_cast<int>(wait.count()));
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0)
+        return true;
+    if ((watched.revents & POLLOUT) != 0) {
+        const ssize_t sent =
+            send(socket_, outgoing.data(), outgoing.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0)
+            outgoing.erase(0, static_cast<std::size_t>(sent));
+        else if (sent < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+    }
+    if ((watched.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+        return true;
+    char buffer[1 << 16];
+    for (std::size_t taken = 0; taken < kMostTakenAtOnce;) {
+        const ssize_t got = recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            incoming.append(buffer, static_cast<std::size_t>(got));
+            taken += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;
+        return false; // the process closed its end or has gone
+    }
+    return true;
+}
+
+bool LimitedProcess::alive() {
+    if (!running())
+        return false;
+    if (waitpid(pid_, nullptr, WNOHANG) != pid_)
+        return true;
+    close(socket_);
+    socket_ = -1;
+    pid_ = -1;
+    return false;
+}
+
+void LimitedProcess::kill() {
+    if (!running())
+        return;
+    ::kill(pid_, SIGKILL);
+    close(socket_);
+    socket_ = -1;
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+} // namespace platform
