@@ -15,7 +15,6 @@
 #include <filesystem>
 
 namespace installer {
-namespace {} // namespace
 
 BackgroundWindow::BackgroundWindow(QWidget* parent)
     : QWidget(parent), form_(common::load_form("background_window", this)),
@@ -111,7 +110,7 @@ void BackgroundWindow::on_background_window_resized() {
     background_->resize(size());
     const PackageHeader& h = state().g_package_header;
     if (h.gradient_background) {
-        const QImage gradient = draw_gradient(h.gradient_mode + 1,
+        const QImage gradient = draw_gradient(label_gradient_mode(h.gradient_mode),
                                               {static_cast<std::uint32_t>(h.gradient_colour_1),
                                                static_cast<std::uint32_t>(h.gradient_colour_2),
                                                static_cast<std::uint32_t>(h.gradient_colour_3)},

@@ -23,6 +23,16 @@ void require(bool condition, const char* what) {
         throw PackageFormatError(what);
 }
 
+bool is_control_character(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// Texts that end up in records, paths and entries hold no control character: a line break
+// there would write records of its own.
+void require_plain_text(std::string_view text, const char* what) {
+    require(std::none_of(text.begin(), text.end(), is_control_character), what);
+}
+
 std::string checked_name(std::string name) {
     require(is_safe_relative_path(name), "payload name leaves its folder");
     return to_native_separators(std::move(name));
@@ -33,8 +43,7 @@ std::string checked_name(std::string name) {
 bool is_safe_relative_path(std::string_view path) {
     if (path.empty() || path.front() == '\\' || path.front() == '/')
         return false;
-    if (std::any_of(path.begin(), path.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    if (std::any_of(path.begin(), path.end(), is_control_character))
         return false;
     if (path.find(':') != std::string_view::npos)
         return false;
@@ -94,6 +103,7 @@ PayloadFile PayloadWalker::next_file() {
     record.name = checked_name(gbk_until_zero(read_counted(read_int())));
     record.info_length = read_int();
     record.info = gbk_until_zero(read_counted(record.info_length));
+    require_plain_text(record.info, "control character in a registration text");
     record.content_size = read_int();
     record.content_offset = file_.position();
     if (record.content_size > 0) {
@@ -141,8 +151,11 @@ std::string PayloadWalker::node_path(const PayloadTreeNode& node) const {
 }
 
 void check_package_paths(const PackageHeader& header) {
+    require_plain_text(header.package_title, "control character in the title");
+    require_plain_text(header.default_directory, "control character in the folder");
     for (const ShortcutEntry& entry : header.shortcuts) {
         require(is_safe_relative_path(entry.name), "shortcut name leaves its folder");
+        require_plain_text(entry.target, "control character in a shortcut target");
         if (entry.kind == 0)
             require(is_safe_relative_path(entry.target), "shortcut folder leaves its folder");
     }
