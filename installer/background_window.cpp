@@ -58,16 +58,17 @@ void BackgroundWindow::on_background_window_created(const std::vector<std::strin
     load_banner();
     on_background_window_resized();
 
+    // Shown first, so that the wizard finds this window's native window to stay above.
+    if (!h.wizard_only)
+        show();
     wizard_ = new WizardWindow(h.wizard_only ? nullptr : this);
     // The wizard's end destroys this window, which deletes the package and ends the program.
     wizard_->set_destroyed_handler([this] {
         on_background_window_destroyed();
         deleteLater();
     });
-    if (!h.wizard_only) {
-        show();
+    if (!h.wizard_only)
         wizard_->setWindowModality(Qt::WindowModal);
-    }
     wizard_->show();
 }
 
