@@ -90,6 +90,9 @@ private:
     int fd_;
 };
 
+constexpr std::string_view kElfMagic = "\x7F"
+                                       "ELF";
+
 // What a file's first bytes say: a script ("#!") or an ELF program.
 bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size) {
     char start[4] = {};
@@ -97,8 +100,7 @@ bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size) {
     if (pread(fd, start, wanted, static_cast<off_t>(offset)) != static_cast<ssize_t>(wanted))
         return false;
     const std::string_view bytes(start, wanted);
-    return bytes.substr(0, 2) == "#!" || bytes == "\x7F"
-                                                  "ELF";
+    return bytes.substr(0, 2) == "#!" || bytes == kElfMagic;
 }
 
 constexpr mode_t kProgramMode = 0755; // less the umask, as the kernel applies it
