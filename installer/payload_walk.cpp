@@ -1,5 +1,6 @@
 #include "installer/payload_walk.h"
 
+#include "installer/staging_folder.h"
 #include "platform/gbk.h"
 
 #include <algorithm>
@@ -33,9 +34,22 @@ void require_plain_text(std::string_view text, const char* what) {
     require(std::none_of(text.begin(), text.end(), is_control_character), what);
 }
 
+// A name of the staging folders' kind could plant a journal that a later installation acts on.
+bool takes_a_staging_name(const std::string& native) {
+    for (std::size_t start = 0; start <= native.size();) {
+        const std::size_t end = std::min(native.find('/', start), native.size());
+        if (native.compare(start, sizeof kStagingPrefix - 1, kStagingPrefix) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string checked_name(std::string name) {
     require(is_safe_relative_path(name), "payload name leaves its folder");
-    return to_native_separators(std::move(name));
+    std::string native = to_native_separators(std::move(name));
+    require(!takes_a_staging_name(native), "payload name of a staging folder");
+    return native;
 }
 
 } // namespace

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPrefix[] = ".wendrel-";
 constexpr std::size_t kRandomPart = 6; // mkdtemp's "XXXXXX"
 constexpr char kJournal[] = "journal";
 constexpr char kSignature[] = "wendrel staging journal\n";
@@ -38,7 +37,7 @@ bool is_real_folder(const std::string& path) {
 }
 
 bool is_staging_name(std::string_view name) {
-    const std::string_view prefix = kPrefix;
+    const std::string_view prefix = kStagingPrefix;
     return name.size() == prefix.size() + kRandomPart && name.substr(0, prefix.size()) == prefix &&
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
@@ -144,7 +143,7 @@ int open_stale_journal(const std::string& root) {
 } // namespace
 
 std::unique_ptr<StagingFolder> StagingFolder::make(const std::string& dir) {
-    std::string pattern = dir + kPrefix + std::string(kRandomPart, 'X');
+    std::string pattern = dir + kStagingPrefix + std::string(kRandomPart, 'X');
     if (mkdtemp(pattern.data()) == nullptr)
         return nullptr;
     const std::string root = pattern + "/";

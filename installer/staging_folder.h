@@ -12,6 +12,9 @@
 
 namespace installer {
 
+// The names of staging folders begin so; no package file or folder may take such a name.
+constexpr char kStagingPrefix[] = ".wendrel-";
+
 class StagingFolder {
 public:
     // Makes the folder in `dir` (ending in "/"); null when it cannot be made.

@@ -226,6 +226,8 @@ TEST_F(PackageReader, UnsafeOrCutOffPayloadsAreRefused) {
         {"plain file info with a tab", with_info(0, "a\tb")},
         {"shortcut target with a break", with_shortcut({}, {"组\\程序", "a.exe\r\nx", 1})},
         {"shortcut name with a break", with_shortcut({}, {"组\\程\r序", "a.exe", 1})},
+        {"a staging folder's journal", with_file_name(".wendrel-Ab12Cd\\journal")},
+        {"a staging folder deeper down", with_node(0, "d\\.wendrel-x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
