@@ -40,9 +40,6 @@ struct ScratchRoot {
             std::abort();
         cell = pattern;
         root = cell / "root";
-        fs::create_directories(home() / ".config");
-        fs::create_directories(home() / ".cache");
-        fs::create_directories(data());
         fs::create_directories(source());
         setenv("HOME", home().c_str(), 1);
         setenv("XDG_DATA_HOME", data().c_str(), 1);
@@ -104,9 +101,16 @@ std::set<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
+// Each input starts from the same root: an earlier installation in the folder, fresh user
+// places and no registry.
 void prepare(const ScratchRoot& scratch, const std::uint8_t* data, std::size_t size) {
     std::error_code ignored;
-    fs::remove_all(scratch.install(), ignored);
+    for (const fs::path& place :
+         {scratch.install(), scratch.home(), scratch.data(), scratch.root / "registry"})
+        fs::remove_all(place, ignored);
+    fs::create_directories(scratch.home() / ".config");
+    fs::create_directories(scratch.home() / ".cache");
+    fs::create_directories(scratch.data());
     fs::create_directories(scratch.install() / "dir");
     std::ofstream(scratch.install() / "old.txt") << "old";
     std::ofstream(scratch.install() / "dir" / "kept") << "kept";
