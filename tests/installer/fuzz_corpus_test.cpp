@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -11,6 +14,9 @@ namespace {
 // both targets: read without failure, and installed as an installation must go.
 TEST(PackageFuzzCorpus, EveryKeptInputIsReadAndInstalledAsItMust) {
     test_support::ScratchFolder scratch;
+    // The installations write and sync many small files: in memory where the system has it.
+    if (access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 1);
     const std::filesystem::path installer = std::filesystem::path(TEST_SOURCE_DIR) / "installer";
     std::size_t replayed = 0;
     for (const char* corpus : {"fuzz_corpus", "install_fuzz_corpus"}) {
