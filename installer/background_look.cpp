@@ -52,6 +52,11 @@ int length_of_mode(int mode, int w, int h) {
 
 } // namespace
 
+int label_gradient_mode(std::int32_t gradient_mode) {
+    // Widened first: the largest stored number has no successor in 32 bits.
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{gradient_mode} + 1, 0, 8));
+}
+
 QImage draw_gradient(int mode, const GradientColours& colours, QSize size) {
     mode = std::clamp(mode, 0, 8);
     std::vector<Rgb> stops;
@@ -108,15 +113,21 @@ QString control_style_sheet(int scheme) {
     case 1:
         return "QWidget { background-color: #eaf2fb; color: #10325a; }"
                "QPushButton { background-color: #c9dcf2; border: 1px solid #5b86b8; padding: 3px; }"
-               "QLineEdit, QPlainTextEdit { background-color: #ffffff; }";
+               "QLineEdit, QPlainTextEdit { background-color: #ffffff; }"
+               "QWidget:disabled { color: #8a9bb0; }"
+               "QPushButton:disabled { background-color: #e3e9f0; border-color: #aab8c8; }";
     case 2:
         return "QWidget { background-color: #f3efe4; color: #3b2f14; }"
                "QPushButton { background-color: #e2d6b5; border: 1px solid #9a8348; padding: 3px; }"
-               "QLineEdit, QPlainTextEdit { background-color: #fffdf6; }";
+               "QLineEdit, QPlainTextEdit { background-color: #fffdf6; }"
+               "QWidget:disabled { color: #a09478; }"
+               "QPushButton:disabled { background-color: #ece6d6; border-color: #c4b68f; }";
     case 3:
         return "QWidget { background-color: #2f3437; color: #e8e8e8; }"
                "QPushButton { background-color: #4a5257; border: 1px solid #8a949a; padding: 3px; }"
-               "QLineEdit, QPlainTextEdit { background-color: #3c4245; }";
+               "QLineEdit, QPlainTextEdit { background-color: #3c4245; }"
+               "QWidget:disabled { color: #7d8387; }"
+               "QPushButton:disabled { background-color: #394044; border-color: #5a6368; }";
     default:
         return {};
     }

@@ -23,6 +23,9 @@ struct GradientColours {
 // or fewer than two colours).
 QImage draw_gradient(int mode, const GradientColours& colours, QSize size);
 
+// The label's mode for the package's 0-based `gradient_mode`: one more, limited to 0..8.
+int label_gradient_mode(std::int32_t gradient_mode);
+
 // Top-left corner of the banner in the 3 x 3 grid; above 8 counts as 8.
 QPoint banner_place(int position, QSize client, QSize banner);
 

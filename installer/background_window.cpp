@@ -15,7 +15,6 @@
 #include <filesystem>
 
 namespace installer {
-namespace {} // namespace
 
 BackgroundWindow::BackgroundWindow(QWidget* parent)
     : QWidget(parent), form_(common::load_form("background_window", this)),
@@ -59,16 +58,17 @@ void BackgroundWindow::on_background_window_created(const std::vector<std::strin
     load_banner();
     on_background_window_resized();
 
+    // Shown first, so that the wizard finds this window's native window to stay above.
+    if (!h.wizard_only)
+        show();
     wizard_ = new WizardWindow(h.wizard_only ? nullptr : this);
     // The wizard's end destroys this window, which deletes the package and ends the program.
     wizard_->set_destroyed_handler([this] {
         on_background_window_destroyed();
         deleteLater();
     });
-    if (!h.wizard_only) {
-        show();
+    if (!h.wizard_only)
         wizard_->setWindowModality(Qt::WindowModal);
-    }
     wizard_->show();
 }
 
@@ -111,7 +111,7 @@ void BackgroundWindow::on_background_window_resized() {
     background_->resize(size());
     const PackageHeader& h = state().g_package_header;
     if (h.gradient_background) {
-        const QImage gradient = draw_gradient(h.gradient_mode + 1,
+        const QImage gradient = draw_gradient(label_gradient_mode(h.gradient_mode),
                                               {static_cast<std::uint32_t>(h.gradient_colour_1),
                                                static_cast<std::uint32_t>(h.gradient_colour_2),
                                                static_cast<std::uint32_t>(h.gradient_colour_3)},

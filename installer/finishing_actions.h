@@ -7,9 +7,11 @@
 
 namespace installer {
 
-// Carries the plan out: the setup library, shortcuts, folders, the machine store and the
-// desktop; the values for "uninstall.ini" are appended to `ini` for one write at the end.
-void perform_finishing_actions(const std::vector<FinishingAction>& actions,
-                               std::vector<platform::ProfileValue>& ini);
+// The values of "uninstall.ini" that the plan writes, in its order, for one write.
+std::vector<platform::ProfileValue> uninstall_list_of(const std::vector<FinishingAction>& actions);
+
+// Carries out the rest of the plan: the setup library, shortcuts, folders, the machine store
+// and the desktop.
+void perform_finishing_actions(const std::vector<FinishingAction>& actions);
 
 } // namespace installer

@@ -3,6 +3,7 @@
 #include "installer/finishing_actions.h"
 #include "installer/finishing_plan.h"
 #include "installer/payload_walk.h"
+#include "installer/staging_folder.h"
 #include "platform/profile_file.h"
 #include "platform/setup_library.h"
 
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <set>
+#include <string_view>
 
 namespace installer {
 namespace {
@@ -87,35 +90,56 @@ private:
     int fd_;
 };
 
-// A file of the payload as it waits in the staging folder.
-struct StagedFile {
-    std::string relative;
-};
+constexpr std::string_view kElfMagic = "\x7F"
+                                       "ELF";
+
+// What a file's first bytes say: a script ("#!") or an ELF program.
+bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size) {
+    char start[4] = {};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof start));
+    if (pread(fd, start, wanted, static_cast<off_t>(offset)) != static_cast<ssize_t>(wanted))
+        return false;
+    const std::string_view bytes(start, wanted);
+    return bytes.substr(0, 2) == "#!" || bytes == kElfMagic;
+}
+
+constexpr mode_t kProgramMode = 0755; // less the umask, as the kernel applies it
+constexpr mode_t kDataMode = 0644;
 
 class Installation {
 public:
     Installation(const InstallRequest& request, const InstallCallbacks& callbacks)
         : request_(request), callbacks_(callbacks), header_(request.header),
-          dir_(with_trailing_separator(request.install_folder)) {}
+          dir_(with_trailing_separator(request.install_folder)) {
+        for (const ShortcutEntry& entry : header_.shortcuts)
+            if (entry.kind != 0)
+                named_programs_.insert(to_native_separators(entry.target));
+    }
 
     InstallResult run() {
         InstallResult result;
         result.install_dir = dir_;
+        std::vector<FinishingAction> plan;
         try {
             created_folders_ = create_install_path(request_.install_folder);
+            recover_stale_staging_folders(dir_);
             PackageFile package(request_.package_path);
             if (!package.is_open())
                 throw Fatal{"打开数据文件失败!"};
             refuse_links_on_target_paths(package);
-            make_staging_folder();
+            staging_ = StagingFolder::make(dir_);
+            if (!staging_)
+                throw Fatal{create_failed(request_.install_folder)};
             if (!copy_payload(package)) {
                 discard();
                 result.outcome = InstallOutcome::kStopped;
                 return result;
             }
             if (installs_uninstaller(header_))
-                stage_from_source("uninstall.exe", copy_failed(dir_ + "uninstall.exe"));
+                stage_from_source("uninstall.exe", copy_failed(dir_ + "uninstall.exe"), false);
             move_into_place();
+            plan = register_and_record();
+            staging_->commit();
         } catch (const Fatal& fatal) {
             discard();
             result.failure_message = fatal.message;
@@ -125,7 +149,10 @@ public:
             std::error_code ignored;
             fs::remove(request_.source_folder / "uninstall.exe", ignored);
         }
-        finish();
+        // A fresh account may have no menu folder yet.
+        std::error_code no_menu;
+        fs::create_directories(request_.programs_folder, no_menu);
+        perform_finishing_actions(plan);
         result.outcome = InstallOutcome::kFinished;
         result.main_program_path = main_program_;
         return result;
@@ -163,13 +190,6 @@ private:
         check("uninstall.ini");
     }
 
-    void make_staging_folder() {
-        std::string pattern = dir_ + ".wendrel-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw Fatal{create_failed(pattern)};
-        staging_ = pattern + "/";
-    }
-
     // False when the user stopped.
     bool copy_payload(PackageFile& package) {
         PayloadWalker walker(package, header_.payload_offset);
@@ -180,15 +200,17 @@ private:
                     return false;
                 const PayloadFile record = walker.next_file();
                 const std::string target = dir_ + record.name;
-                staged_.push_back({record.name});
+                staged_.push_back(record.name);
                 show(static_cast<int>(std::uint64_t{i} * 50 / n), target);
                 if (record.kind == kMainProgram)
                     main_program_ = target;
+                const bool named_program =
+                    record.kind == kMainProgram || named_programs_.count(record.name) != 0;
                 if (record.content_size >= 0)
                     stage_content(package, record.name, record.content_offset,
-                                  static_cast<std::uint64_t>(record.content_size));
+                                  static_cast<std::uint64_t>(record.content_size), named_program);
                 else
-                    stage_from_source(record.name, copy_failed(target));
+                    stage_from_source(record.name, copy_failed(target), named_program);
                 if (record.kind == kComControl && record.info_length > 0)
                     controls_.push_back({i, target, record.info});
             }
@@ -201,11 +223,12 @@ private:
                 show(static_cast<int>(std::uint64_t{j} * 50 / m + 50), dir_ + relative);
                 if (!node.is_file) {
                     std::error_code ignored;
-                    fs::create_directories(staging_ + relative, ignored);
+                    fs::create_directories(staging_->staged_path(relative), ignored);
                     payload_folders_.push_back(relative);
                 } else {
-                    staged_.push_back({relative});
-                    stage_content(package, relative, node.content_offset, node.content_size);
+                    staged_.push_back(relative);
+                    stage_content(package, relative, node.content_offset, node.content_size,
+                                  named_programs_.count(relative) != 0);
                 }
             }
         } catch (const PackageFormatError&) {
@@ -219,75 +242,79 @@ private:
             callbacks_.show_progress(percent, path);
     }
 
-    int open_staged(const std::string& relative, const std::string& failure) {
-        const fs::path path = staging_ + relative;
+    // A fresh file each time, so a later record of the same name gets its own mode.
+    int open_staged(const std::string& relative, const std::string& failure, mode_t mode) {
+        const fs::path path = staging_->staged_path(relative);
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
+        unlink(path.c_str());
         const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0)
             throw Fatal{failure};
         return fd;
     }
 
     void stage_content(PackageFile& package, const std::string& relative, std::uint64_t offset,
-                       std::uint64_t size) {
-        Descriptor out(open_staged(relative, create_failed(dir_ + relative)));
-        const bool written = stream_bytes(package.descriptor(), offset, size, out.get());
+                       std::uint64_t size, bool named_program) {
+        const int from = package.descriptor();
+        const bool program = named_program || starts_like_program(from, offset, size);
+        Descriptor out(open_staged(relative, create_failed(dir_ + relative),
+                                   program ? kProgramMode : kDataMode));
+        const bool written = stream_bytes(from, offset, size, out.get());
         if (!out.close() || !written)
             throw Fatal{write_failed(dir_ + relative)};
     }
 
-    void stage_from_source(const std::string& relative, const std::string& failure) {
+    // The copy keeps the execute bits of its source.
+    void stage_from_source(const std::string& relative, const std::string& failure,
+                           bool named_program) {
         Descriptor in(::open((request_.source_folder / relative).c_str(), O_RDONLY | O_CLOEXEC));
         struct stat info {};
         if (in.get() < 0 || fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
             throw Fatal{failure};
-        Descriptor out(open_staged(relative, failure));
-        const bool copied =
-            stream_bytes(in.get(), 0, static_cast<std::uint64_t>(info.st_size), out.get());
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        const bool program = named_program || starts_like_program(in.get(), 0, size);
+        const mode_t mode = program ? kProgramMode : kDataMode | (info.st_mode & 0111);
+        Descriptor out(open_staged(relative, failure, mode));
+        const bool copied = stream_bytes(in.get(), 0, size, out.get());
         if (!out.close() || !copied)
             throw Fatal{failure};
     }
 
     void move_into_place() {
-        std::error_code ignored;
         for (const std::string& folder : payload_folders_)
-            fs::create_directories(dir_ + folder, ignored);
+            if (!staging_->make_folder(folder))
+                throw Fatal{create_failed(dir_ + folder)};
         std::set<std::string> moved;
-        std::vector<std::string> order;
-        for (const StagedFile& file : staged_)
-            order.push_back(file.relative);
+        std::vector<std::string> order = staged_;
         if (installs_uninstaller(header_))
             order.push_back("uninstall.exe");
-        for (const std::string& relative : order) {
-            if (!moved.insert(relative).second)
-                continue;
-            const fs::path target = dir_ + relative;
-            fs::create_directories(target.parent_path(), ignored);
-            if (std::rename((staging_ + relative).c_str(), target.c_str()) != 0)
+        for (const std::string& relative : order)
+            if (moved.insert(relative).second && !staging_->move_in(relative))
                 throw Fatal{create_failed(dir_ + relative)};
-        }
     }
 
-    // Removes what this run made: the staging folder and, deepest first, the empty folders.
+    // Puts the folder back as it was: the move undone, then the folders this run made.
     void discard() {
-        std::error_code ignored;
-        if (!staging_.empty())
-            fs::remove_all(staging_, ignored);
+        if (staging_)
+            staging_->undo();
+        staging_.reset();
         for (const std::string& folder : created_folders_)
             rmdir(folder.c_str());
     }
 
-    void finish() {
+    // Registers the controls and moves the new uninstall list in, the last step of the move;
+    // the rest of the plan is carried out once the move is whole.
+    std::vector<FinishingAction> register_and_record() {
         std::vector<platform::ProfileValue> ini;
         for (const Control& control : controls_)
             if (platform::setup_library().regocx(control.path, control.info) != 0)
                 ini.push_back({"ocx", std::to_string(control.index),
                                control.info.substr(0, control.info.find('#'))});
         std::vector<std::string> installed;
-        for (const StagedFile& file : staged_)
-            installed.push_back(dir_ + file.relative);
+        for (const std::string& file : staged_)
+            installed.push_back(dir_ + file);
         std::vector<std::string> folders;
         for (const std::string& folder : payload_folders_)
             folders.push_back(dir_ + folder);
@@ -299,16 +326,14 @@ private:
                                    std::move(installed),
                                    std::move(folders),
                                    created_folders_};
-        // A fresh account may have no menu folder yet.
-        std::error_code no_menu;
-        fs::create_directories(request_.programs_folder, no_menu);
-        perform_finishing_actions(plan_finishing_actions(input), ini);
-        // The earlier list is replaced only now, whole.
-        const std::string staged_ini = staging_ + "uninstall.ini";
-        platform::write_profile_strings(staged_ini, ini);
-        std::rename(staged_ini.c_str(), (dir_ + "uninstall.ini").c_str());
-        std::error_code ignored;
-        fs::remove_all(staging_, ignored);
+        std::vector<FinishingAction> plan = plan_finishing_actions(input);
+        for (platform::ProfileValue& value : uninstall_list_of(plan))
+            ini.push_back(std::move(value));
+        if (!platform::write_profile_strings(staging_->staged_path("uninstall.ini"), ini))
+            throw Fatal{write_failed(dir_ + "uninstall.ini")};
+        if (!staging_->move_in("uninstall.ini"))
+            throw Fatal{create_failed(dir_ + "uninstall.ini")};
+        return plan;
     }
 
     struct Control {
@@ -321,10 +346,11 @@ private:
     const InstallCallbacks& callbacks_;
     const PackageHeader& header_;
     const std::string dir_;
-    std::string staging_;
+    std::unique_ptr<StagingFolder> staging_;
+    std::set<std::string> named_programs_; // main programs and shortcut targets
     std::string main_program_;
     std::vector<std::string> created_folders_;
-    std::vector<StagedFile> staged_;
+    std::vector<std::string> staged_; // relative paths, in payload order
     std::vector<std::string> payload_folders_;
     std::vector<Control> controls_;
 };

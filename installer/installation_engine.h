@@ -8,9 +8,9 @@
 #include <vector>
 
 // The installation without windows: copies the payload into a staging folder inside the
-// installation folder, moves it into place once every record is whole, then makes the
-// shortcuts, the uninstall list and the uninstall registration. A stop or a failure while
-// copying leaves the installation folder as it was.
+// installation folder, moves it into place once every record is whole, with the uninstall
+// list as the move's last file, then makes the shortcuts and the uninstall registration. A
+// stop, or a failure while copying or moving, leaves the installation folder as it was.
 
 namespace installer {
 

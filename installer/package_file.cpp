@@ -6,8 +6,13 @@
 
 namespace installer {
 
+// Opened without waiting, so a pipe or a device at the path cannot hold the program; anything
+// but a regular file is then refused, and reading goes on as usual.
 PackageFile::PackageFile(const std::filesystem::path& path)
-    : PackageFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC), true) {}
+    : PackageFile(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), true) {
+    if (fd_ >= 0)
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
 
 PackageFile::PackageFile(int fd, bool owned) : fd_(fd), owned_(owned) {
     struct stat info {};

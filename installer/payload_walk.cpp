@@ -1,5 +1,6 @@
 #include "installer/payload_walk.h"
 
+#include "installer/staging_folder.h"
 #include "platform/gbk.h"
 
 #include <algorithm>
@@ -23,9 +24,32 @@ void require(bool condition, const char* what) {
         throw PackageFormatError(what);
 }
 
+bool is_control_character(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// Texts that end up in records, paths and entries hold no control character: a line break
+// there would write records of its own.
+void require_plain_text(std::string_view text, const char* what) {
+    require(std::none_of(text.begin(), text.end(), is_control_character), what);
+}
+
+// A name of the staging folders' kind could plant a journal that a later installation acts on.
+bool takes_a_staging_name(const std::string& native) {
+    for (std::size_t start = 0; start <= native.size();) {
+        const std::size_t end = std::min(native.find('/', start), native.size());
+        if (native.compare(start, sizeof kStagingPrefix - 1, kStagingPrefix) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 std::string checked_name(std::string name) {
     require(is_safe_relative_path(name), "payload name leaves its folder");
-    return to_native_separators(std::move(name));
+    std::string native = to_native_separators(std::move(name));
+    require(!takes_a_staging_name(native), "payload name of a staging folder");
+    return native;
 }
 
 } // namespace
@@ -33,8 +57,7 @@ std::string checked_name(std::string name) {
 bool is_safe_relative_path(std::string_view path) {
     if (path.empty() || path.front() == '\\' || path.front() == '/')
         return false;
-    if (std::any_of(path.begin(), path.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    if (std::any_of(path.begin(), path.end(), is_control_character))
         return false;
     if (path.find(':') != std::string_view::npos)
         return false;
@@ -94,6 +117,7 @@ PayloadFile PayloadWalker::next_file() {
     record.name = checked_name(gbk_until_zero(read_counted(read_int())));
     record.info_length = read_int();
     record.info = gbk_until_zero(read_counted(record.info_length));
+    require_plain_text(record.info, "control character in a registration text");
     record.content_size = read_int();
     record.content_offset = file_.position();
     if (record.content_size > 0) {
@@ -141,8 +165,11 @@ std::string PayloadWalker::node_path(const PayloadTreeNode& node) const {
 }
 
 void check_package_paths(const PackageHeader& header) {
+    require_plain_text(header.package_title, "control character in the title");
+    require_plain_text(header.default_directory, "control character in the folder");
     for (const ShortcutEntry& entry : header.shortcuts) {
         require(is_safe_relative_path(entry.name), "shortcut name leaves its folder");
+        require_plain_text(entry.target, "control character in a shortcut target");
         if (entry.kind == 0)
             require(is_safe_relative_path(entry.target), "shortcut folder leaves its folder");
     }

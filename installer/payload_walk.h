@@ -62,7 +62,8 @@ bool is_safe_relative_path(std::string_view path);
 std::string to_native_separators(std::string path);
 
 // The whole check the start-up makes before the wizard shows: the names the header makes
-// into paths, and a walk of the payload. Throws PackageFormatError.
+// into paths, its texts free of control characters, and a walk of the payload. Throws
+// PackageFormatError.
 void check_package_paths(const PackageHeader& header);
 void check_payload(PackageFile& file, const PackageHeader& header);
 

@@ -81,7 +81,10 @@ void WizardWindow::on_wizard_window_created() {
     const PackageHeader& h = state().g_package_header;
     const std::string& t = h.package_title;
     setWindowTitle(q(t));
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    // Owned by the background, the wizard is its dialogue: the window system then keeps it
+    // above the background (a plain window type carries no such hint to it).
+    Qt::WindowFlags flags = (parentWidget() ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint;
     if (h.wizard_only)
         flags |= Qt::WindowMinimizeButtonHint;
     setWindowFlags(flags);

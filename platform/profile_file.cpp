@@ -146,6 +146,14 @@ void apply_profile_value(Lines& lines, std::string_view section, std::string_vie
     }
 }
 
+bool holds_line_break(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool is_writable_value(std::string_view section, std::string_view key, std::string_view value) {
+    return !holds_line_break(section) && !holds_line_break(key) && !holds_line_break(value);
+}
+
 bool write_lines(const std::filesystem::path& file, const Lines& lines) {
     std::string bytes;
     for (const std::string& l : lines)
@@ -157,6 +165,8 @@ bool write_lines(const std::filesystem::path& file, const Lines& lines) {
 
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value) {
+    if (!is_writable_value(section, key, value))
+        return false;
     Lines lines = read_lines(file);
     apply_profile_value(lines, section, key, value);
     return write_lines(file, lines);
@@ -164,6 +174,9 @@ bool write_profile_string(const std::filesystem::path& file, std::string_view se
 
 bool write_profile_strings(const std::filesystem::path& file,
                            const std::vector<ProfileValue>& values) {
+    for (const ProfileValue& v : values)
+        if (!is_writable_value(v.section, v.key, v.value))
+            return false;
     Lines lines = read_lines(file);
     for (const ProfileValue& v : values)
         apply_profile_value(lines, v.section, v.key, v.value);

@@ -12,7 +12,8 @@ namespace platform {
 
 // Makes or replaces "key=value" in the section, making the section at the end when missing;
 // every other line stays as it was. The file is rewritten through a temporary file and a
-// rename, so a failed write leaves it whole. False when it cannot be written.
+// rename, so a failed write leaves it whole. False when it cannot be written, or when a
+// name or the value holds CR, LF or NUL, which would make lines of their own.
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value);
 
@@ -26,7 +27,8 @@ struct ProfileValue {
     std::string value;
 };
 
-// The same bytes as writing each value in turn with write_profile_string, in one rewrite.
+// The same bytes as writing each value in turn with write_profile_string, in one rewrite;
+// nothing is written when one of them is refused.
 bool write_profile_strings(const std::filesystem::path& file,
                            const std::vector<ProfileValue>& values);
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 namespace {
 
 using installer::InstallOutcome;
@@ -72,6 +74,70 @@ TEST_F(InstallationStop, MissingUninstallerIsFatalBeforeAnythingMoves) {
     const auto result = install(three_files(), product());
     EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
     EXPECT_EQ(result.failure_message, "复制文件“" + product() + "/uninstall.exe”失败!");
+    EXPECT_EQ(tree(product()), before_);
+}
+
+// The move brings the files in one by one, keeping aside each file it replaces; a failure at
+// any point of it puts every kept file back and removes every moved one and every folder it
+// made, so the folder is exactly as before, "uninstall.ini" included.
+TEST_F(InstallationStop, FailureAtEachPointOfTheMoveLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* note;
+        std::function<void(TestPackage&)> change_package;
+        std::function<void()> change_folder;
+        const char* blocked; // the path the box names, below the folder
+    };
+    const auto folder_at = [this](const char* name) {
+        return [this, name] {
+            fs::remove(product() + "/" + name);
+            fs::create_directories(product() + "/" + name + "/kept");
+        };
+    };
+    const auto no_package_change = [](TestPackage&) {};
+    const Case cases[] = {
+        /* 0*/ {"a file where the payload's folder goes", no_package_change,
+                [this] { write_file(product() + "/新目录", "old file"); }, "新目录"},
+        /* 1*/
+        {"a part A file and a part B folder of one name",
+         [](TestPackage& p) {
+             p.nodes.push_back({0, false, "b.txt", ""});
+         },
+         [] {}, "b.txt"},
+        /* 2*/
+        {"a folder where the second file goes", no_package_change, folder_at("b.txt"), "b.txt"},
+        /* 3*/
+        {"a folder where the third file goes", no_package_change, folder_at("c.txt"), "c.txt"},
+        /* 4*/
+        {"a folder where the uninstaller goes", no_package_change, folder_at("uninstall.exe"),
+         "uninstall.exe"},
+        /* 5*/
+        {"a folder where the uninstall list goes, the last step", no_package_change,
+         folder_at("uninstall.ini"), "uninstall.ini"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.note);
+        write_file(source() / "uninstall.exe", "U");
+        c.change_folder();
+        const auto before = tree(product());
+        TestPackage p = three_files();
+        c.change_package(p);
+        const auto result = install(p, product());
+        EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
+        EXPECT_EQ(result.failure_message, "创建文件“" + product() + "/" + c.blocked + "”失败!");
+        EXPECT_EQ(tree(product()), before);
+        EXPECT_EQ(read_file(source() / "uninstall.exe"), "U");
+        EXPECT_TRUE(setup_->reg_calls.empty());
+        fs::remove_all(product());
+        SetUp();
+    }
+}
+
+TEST_F(InstallationStop, FolderThatCannotBeMadeIsNamedAsTheUserChoseIt) {
+    const std::string folder = product() + "/a.txt/新";
+    const auto result = install(three_files(), folder);
+    EXPECT_EQ(result.outcome, InstallOutcome::kFailed);
+    EXPECT_EQ(result.failure_message, "创建文件“" + folder + "”失败!");
     EXPECT_EQ(tree(product()), before_);
 }
 

@@ -182,6 +182,17 @@ TEST_F(PackageReader, UnsafeOrCutOffPayloadsAreRefused) {
     titled.desktop_shortcut = true;
     titled.package_title = "..\\..\\x";
     const std::string whole = with_file_name("a.txt");
+    // Texts that reach "uninstall.ini", entries or paths, each with a control character.
+    const auto with_header_text = [](std::string TestPackage::*field, std::string text) {
+        TestPackage p;
+        p.*field = std::move(text);
+        return test_support::package_bytes(p);
+    };
+    const auto with_info = [](std::int32_t kind, std::string info) {
+        TestPackage p;
+        p.files = {{.kind = kind, .name = "c.ocx", .info = std::move(info), .content = "x"}};
+        return test_support::package_bytes(p);
+    };
 
     struct Case {
         const char* note;
@@ -207,6 +218,16 @@ TEST_F(PackageReader, UnsafeOrCutOffPayloadsAreRefused) {
         {"cut inside name", header + int_item(1) + int_item(0) + int_item(50) + "ab"},
         {"cut inside count", header + "\x01\x00"},
         {"shortcut count beyond file", with_shortcut_count(0x7FFFFFFF)},
+        {"folder with records",
+         with_header_text(&TestPackage::default_directory, "产品\r\n[uninstall]\r\n1=/home")},
+        {"title with a line feed", with_header_text(&TestPackage::package_title, "产\n品")},
+        {"title with DEL", with_header_text(&TestPackage::package_title, "产品\x7F")},
+        {"control info with records", with_info(6, "控件#1\r\n[uninstall]\r\n1=/home")},
+        {"plain file info with a tab", with_info(0, "a\tb")},
+        {"shortcut target with a break", with_shortcut({}, {"组\\程序", "a.exe\r\nx", 1})},
+        {"shortcut name with a break", with_shortcut({}, {"组\\程\r序", "a.exe", 1})},
+        {"a staging folder's journal", with_file_name(".wendrel-Ab12Cd\\journal")},
+        {"a staging folder deeper down", with_node(0, "d\\.wendrel-x")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
@@ -218,6 +239,9 @@ TEST_F(PackageReader, SafeNamesAndAnEmptyPayloadAreAccepted) {
     TestPackage p;
     p.files = {{.name = "a\\b\\c.txt", .content = ""}, {.name = "名..字.txt", .content = "x"}};
     p.nodes = {{0, false, "d", ""}, {-5, true, "top.txt", "t"}, {1, true, "in.txt", ""}};
+    // The pages' own texts keep their line breaks.
+    p.licence_text = "第一条\r\n第二条\t完";
+    p.readme_text = "自述\r\n";
     EXPECT_EQ(check(p).problem, PackageProblem::kNone);
     EXPECT_EQ(check(test_support::package_header_bytes({})).problem, PackageProblem::kNone);
 }

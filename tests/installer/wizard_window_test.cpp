@@ -9,7 +9,9 @@
 #include "platform/scripted_dialog_host.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -241,11 +243,15 @@ TEST_F(Wizard, StartUpRefusalsShowTheirBoxAndKeepThePackage) {
         const char* message;
     };
     test_support::write_file(scratch_ / "bad.dat", "not a package");
+    TestPackage injecting;
+    injecting.default_directory = "产品\r\n[uninstall]\r\n1=/home";
+    write_package(scratch_ / "injecting.dat", injecting);
     const Case cases[] = {
         {{}, "命令行错误!"},
         {{"a", "b"}, "命令行错误!"},
         {{(scratch_ / "none.dat").string()}, "数据文件名不存在!"},
         {{(scratch_ / "bad.dat").string()}, "读取或解析数据文件失败!"},
+        {{(scratch_ / "injecting.dat").string()}, "读取或解析数据文件失败!"},
     };
     for (const Case& c : cases) {
         installer::BackgroundWindow window;
@@ -269,6 +275,35 @@ TEST_F(Wizard, BackgroundTakesCaptionAndHidesAnEmptyBanner) {
     EXPECT_EQ(state().g_package_header.banner_position, -1);
     EXPECT_TRUE(background_->banner()->isHidden());
     EXPECT_TRUE(background_->isVisible());
+    delete background_;
+}
+
+// The wizard is the background's transient dialogue, so a click on the background never
+// covers it.
+TEST_F(Wizard, WizardStaysAboveTheBackground) {
+    start(TestPackage{});
+    ASSERT_TRUE(background_->isVisible());
+    ASSERT_TRUE(wizard().isVisible());
+    ASSERT_NE(background_->windowHandle(), nullptr);
+    EXPECT_EQ(wizard().windowHandle()->transientParent(), background_->windowHandle());
+    // Only a dialogue's transient parent reaches the window system (WM_TRANSIENT_FOR).
+    EXPECT_EQ(wizard().windowHandle()->type(), Qt::Dialog);
+    delete background_;
+}
+
+// The largest stored mode has no successor in 32 bits; it counts as the last mode.
+TEST_F(Wizard, LargestGradientModeDrawsTheLastMode) {
+    TestPackage p;
+    p.gradient_background = true;
+    p.gradient_mode = 2147483647;
+    p.gradient_colour_1 = 0x000000;
+    p.gradient_colour_2 = 0xFFFFFF;
+    p.gradient_colour_3 = static_cast<std::int32_t>(0xFF000000);
+    start(p);
+    const QImage drawn = background_->background_label()->pixmap().toImage();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32),
+              installer::draw_gradient(8, {0x000000, 0xFFFFFF, 0xFF000000}, background_->size()));
     delete background_;
 }
 
@@ -306,6 +341,22 @@ TEST(BackgroundLook, BannerSitsInItsCellAndPositionsAboveEightCountAsEight) {
     EXPECT_EQ(installer::banner_place(9, client, banner),
               installer::banner_place(8, client, banner));
     EXPECT_EQ(installer::banner_place(8, client, banner), QPoint(501, 500));
+}
+
+// Each scheme draws a disabled button unlike an enabled one.
+TEST(BackgroundLook, EverySchemeShowsDisabledButtonsAsDisabled) {
+    for (const int scheme : {1, 2, 3}) {
+        SCOPED_TRACE(scheme);
+        installer::apply_control_style(scheme);
+        const auto drawn = [](bool enabled) {
+            QPushButton button("下一步>>(&N)");
+            button.resize(96, 24);
+            button.setEnabled(enabled);
+            return button.grab().toImage();
+        };
+        EXPECT_NE(drawn(true), drawn(false));
+    }
+    installer::apply_control_style(0);
 }
 
 TEST(BackgroundLook, GradientPixelsFollowModeAndSegments) {

@@ -94,6 +94,37 @@ TEST(ProfileFile, KeepsTheFileModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 3); // tmp/, userdata/ and the file
 }
 
+// A line break or NUL in a name or value would write lines of its own ("[uninstall]" naming
+// folders to delete); such a value is refused and the file stays as it was.
+TEST(ProfileFile, NamesAndValuesWithLineBreaksAreRefused) {
+    struct Case {
+        const char* note;
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        /* 0*/ {"CR LF in the value", "Info", "InstallDir", "/p\r\n[uninstall]\r\n1=/home"},
+        /* 1*/ {"LF in the value", "Info", "title", "a\nb"},
+        /* 2*/ {"CR in the value", "Info", "title", "a\rb"},
+        /* 3*/ {"NUL in the value", "Info", "title", std::string("a\0b", 3)},
+        /* 4*/ {"LF in the key", "ocx", "2\n[uninstall]", "x"},
+        /* 5*/ {"CR LF in the section", "ocx]\r\n[uninstall", "1", "/home"},
+    };
+    const std::string before = "[uninstall]\r\n1=/p/a\r\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + c.note);
+        ScratchFolder scratch;
+        const auto file = scratch / "uninstall.ini";
+        write_file(file, before);
+        EXPECT_FALSE(write_profile_string(file, c.section, c.key, c.value));
+        EXPECT_FALSE(
+            write_profile_strings(file, {{"uninstall", "2", "/p/b"}, {c.section, c.key, c.value}}));
+        EXPECT_EQ(read_file(file), before);
+    }
+}
+
 TEST(ProfileFile, AnUnwritableFolderFailsAndChangesNothing) {
     ScratchFolder scratch;
     EXPECT_FALSE(write_profile_string(scratch / "no" / "such" / "a.ini", "a", "k", "v"));
