@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 // The main window's preview composition with the BMP bytes of the framed symbol, and a
 // batch of pictures written as files, on an off-screen window with the fonts start-up selects.
@@ -80,8 +81,11 @@ BENCHMARK(compose_preview)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // A user's batch export: 10,000 distinct EAN-13 codes, each put into the editor, composed
 // and written as its own BMP file, the way a batch writer writes them (open, write, close),
-// without the sync to disk of a single saved picture.
+// without the sync to disk of a single saved picture. The floor beside it is a bare writer of
+// the same finished bytes into files of their own, in short runs between those of the export,
+// so that both see the same load of the machine and bytes as freshly made.
 constexpr int kPictures = 10000;
+constexpr int kChunk = 16;
 
 bool write_picture(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -98,26 +102,45 @@ void write_10000_ean13_bmp_files(benchmark::State& state) {
     generation::MainWindow window;
     prepare(window, symbols::kEan13);
     const auto folder = bench_folder() / "pictures";
+    const auto floor_folder = bench_folder() / "floor";
     std::filesystem::create_directories(folder);
-    // Where the time of a picture goes: the editor, the composition, the file.
+    std::filesystem::create_directories(floor_folder);
+    // Where the time of a picture goes: the editor, the composition, the file; and the floor.
     using Clock = std::chrono::steady_clock;
-    std::array<Clock::duration, 3> parts{};
+    std::array<Clock::duration, 4> parts{};
+    std::vector<std::string> chunk(kChunk, std::string(std::size_t{64} << 10, '\0'));
     for (auto _ : state) {
-        for (int i = 0; i < kPictures; ++i) {
-            const std::string digits = std::to_string(690123400000LL + i);
+        for (int first = 0; first < kPictures; first += kChunk) {
+            for (int i = 0; i < kChunk; ++i) {
+                const std::string digits = std::to_string(690123400000LL + first + i);
+                const Clock::time_point start = Clock::now();
+                show_code(window, symbols::kEan13, digits);
+                const Clock::time_point shown = Clock::now();
+                window.compose_preview();
+                const Clock::time_point composed = Clock::now();
+                std::string& bytes = window.preview_layout().g_preview_picture;
+                if (!write_picture(folder / (digits + ".bmp"), bytes)) {
+                    state.SkipWithError("a picture could not be written");
+                    return;
+                }
+                parts[0] += shown - start;
+                parts[1] += composed - shown;
+                parts[2] += Clock::now() - composed;
+                // Kept without a copy; the next composition writes a buffer of the same size.
+                chunk[i].swap(bytes);
+            }
+            state.PauseTiming();
+            bool written = true;
             const Clock::time_point start = Clock::now();
-            show_code(window, symbols::kEan13, digits);
-            const Clock::time_point shown = Clock::now();
-            window.compose_preview();
-            const Clock::time_point composed = Clock::now();
-            if (!write_picture(folder / (digits + ".bmp"),
-                               window.preview_layout().g_preview_picture)) {
+            for (int i = 0; i < kChunk; ++i)
+                written &= write_picture(
+                    floor_folder / (std::to_string(690123400000LL + first + i) + ".bmp"), chunk[i]);
+            parts[3] += Clock::now() - start;
+            state.ResumeTiming();
+            if (!written) {
                 state.SkipWithError("a picture could not be written");
                 return;
             }
-            parts[0] += shown - start;
-            parts[1] += composed - shown;
-            parts[2] += Clock::now() - composed;
         }
     }
     state.counters["per_picture"] = benchmark::Counter(
@@ -130,6 +153,7 @@ void write_10000_ean13_bmp_files(benchmark::State& state) {
     state.counters["editor_us"] = microseconds_each(parts[0]);
     state.counters["compose_us"] = microseconds_each(parts[1]);
     state.counters["file_us"] = microseconds_each(parts[2]);
+    state.counters["floor_us"] = microseconds_each(parts[3]);
 }
 BENCHMARK(write_10000_ean13_bmp_files)->Unit(benchmark::kMillisecond)->UseRealTime();
 

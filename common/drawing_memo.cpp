@@ -1,5 +1,6 @@
 #include "common/drawing_memo.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace common {
@@ -27,25 +28,31 @@ std::size_t DrawingKeyHash::operator()(const DrawingKey& key) const {
     return seed;
 }
 
-const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& image,
-                                       const std::function<QRect()>& area,
-                                       PixelSprite::Drawing drawing,
-                                       const std::function<void(QImage& scratch)>& draw) {
+DrawingMemo::Recalled DrawingMemo::recall(const DrawingKey& key, const QImage& image) {
     constexpr std::size_t kMostCommands = 4096;
-    constexpr std::size_t kMostBackgrounds = 16;
     const auto found = commands_.find(key);
     if (found == commands_.end()) {
         if (commands_.size() == kMostCommands)
             forget_all();
         commands_.emplace(key, Seen{});
-        return nullptr;
+        return {};
     }
     Seen& seen = found->second;
-    for (const PixelSprite& kept : seen.sprites)
-        if (kept.fits(image))
-            return &kept;
-    if (seen.keeps_no_sprite)
-        return nullptr;
+    const auto fitting =
+        std::find_if(seen.sprites.begin(), seen.sprites.end(),
+                     [&image](const PixelSprite& kept) { return kept.fits(image); });
+    if (fitting != seen.sprites.end()) {
+        std::iter_swap(seen.sprites.begin(), fitting);
+        return {.sprite = &seen.sprites.front()};
+    }
+    return {.capture = !seen.keeps_no_sprite};
+}
+
+const PixelSprite* DrawingMemo::capture(const DrawingKey& key, const QImage& image,
+                                        const QRect& area, PixelSprite::Drawing drawing,
+                                        const std::function<void(QImage& scratch)>& draw) {
+    constexpr std::size_t kMostBackgrounds = 16;
+    Seen& seen = commands_[key];
     if (seen.sprites.size() == kMostBackgrounds) {
         for (const PixelSprite& dropped : seen.sprites)
             sprite_bytes_ -= dropped.bytes();
@@ -53,7 +60,7 @@ const PixelSprite* DrawingMemo::sprite(const DrawingKey& key, const QImage& imag
     }
     QImage& scratch = scratch_like(image);
     std::optional<PixelSprite> captured =
-        PixelSprite::capture(scratch, area(), drawing, image, [&] { draw(scratch); });
+        PixelSprite::capture(scratch, area, drawing, image, [&] { draw(scratch); });
     if (!captured) {
         seen.keeps_no_sprite = true;
         return nullptr;

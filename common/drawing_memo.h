@@ -38,15 +38,22 @@ struct DrawingKeyHash {
 
 class DrawingMemo {
 public:
-    // A sprite of the command that fits the image, or null. The first time a command is seen
-    // it is only noted (most commands of a printed page come once); from the second time on,
-    // when none of its sprites fits, one is captured with `draw` on a scratch image of the
-    // image's size, format and resolution, within the pixels `area` gives. A blended drawing
-    // keeps a sprite for each of the few backgrounds it comes back on (digits beside bars of
-    // other digits). Commands whose drawing does not stay inside the area keep no sprite.
-    const PixelSprite* sprite(const DrawingKey& key, const QImage& image,
-                              const std::function<QRect()>& area, PixelSprite::Drawing drawing,
-                              const std::function<void(QImage& scratch)>& draw);
+    // What is known of a command: a sprite of it that fits the image, or whether one is to be
+    // captured now. The first time a command is seen it is only noted (most commands of a
+    // printed page come once); from the second time on, when none of its sprites fits, one is
+    // to be captured. A blended drawing keeps a sprite for each of the few backgrounds it comes
+    // back on (digits beside bars of other digits), the one that fitted last tried first.
+    struct Recalled {
+        const PixelSprite* sprite = nullptr;
+        bool capture = false;
+    };
+    Recalled recall(const DrawingKey& key, const QImage& image);
+    // Captures a sprite of a command that `recall` asked for with `draw` on a scratch image of
+    // the image's size, format and resolution, within `area`, and keeps it; null when it is not
+    // kept. Commands whose drawing does not stay inside the area keep no sprite.
+    const PixelSprite* capture(const DrawingKey& key, const QImage& image, const QRect& area,
+                               PixelSprite::Drawing drawing,
+                               const std::function<void(QImage& scratch)>& draw);
 
 private:
     QImage& scratch_like(const QImage& image);

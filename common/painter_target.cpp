@@ -294,8 +294,9 @@ void ImageTarget::fill_pixels(const QRect& pixels, Colour colour) {
     }
 }
 
-void ImageTarget::draw_remembered(DrawingKey key, const std::function<QRect()>& area,
-                                  PixelSprite::Drawing drawing, const std::function<void()>& draw) {
+template <typename Area, typename Draw>
+void ImageTarget::draw_remembered(DrawingKey key, const Area& area, PixelSprite::Drawing drawing,
+                                  const Draw& draw) {
     if (!draws_pixels_itself()) {
         draw();
         drawn_unknown_ = true;
@@ -305,15 +306,17 @@ void ImageTarget::draw_remembered(DrawingKey key, const std::function<QRect()>& 
     key.image_size = image_.size();
     key.dots_per_metre_x = image_.dotsPerMeterX();
     key.dots_per_metre_y = image_.dotsPerMeterY();
-    const PixelSprite* sprite = memo_.sprite(key, image_, area, drawing, [&](QImage& scratch) {
-        QPainter on_scratch(&scratch);
-        capturing_ = &on_scratch;
-        draw();
-        capturing_ = nullptr;
-    });
-    if (sprite) {
-        sprite->put_on(image_);
-        note_drawn(sprite->touched());
+    DrawingMemo::Recalled recalled = memo_.recall(key, image_);
+    if (recalled.capture)
+        recalled.sprite = memo_.capture(key, image_, area(), drawing, [&](QImage& scratch) {
+            QPainter on_scratch(&scratch);
+            capturing_ = &on_scratch;
+            draw();
+            capturing_ = nullptr;
+        });
+    if (recalled.sprite) {
+        recalled.sprite->put_on(image_);
+        note_drawn(recalled.sprite->touched());
         return;
     }
     draw();

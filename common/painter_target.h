@@ -134,9 +134,11 @@ protected:
 
 private:
     bool draws_pixels_itself() const;
-    // Draws a shape or a text through the painter, or from its sprite once it has one.
-    void draw_remembered(DrawingKey key, const std::function<QRect()>& area,
-                         PixelSprite::Drawing drawing, const std::function<void()>& draw);
+    // Draws a shape or a text through the painter, or from its sprite once it has one; `area`
+    // gives the pixels to capture it in, and is asked only then.
+    template <typename Area, typename Draw>
+    void draw_remembered(DrawingKey key, const Area& area, PixelSprite::Drawing drawing,
+                         const Draw& draw);
     QRect shape_area(int left, int top, int right, int bottom);
     void note_drawn(const QRect& pixels);
 

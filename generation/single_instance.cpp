@@ -9,10 +9,12 @@ int check_single_instance(const std::string& name) {
         return 0;
     if (platform::NamedMutex::is_held_elsewhere(name))
         return 1;
-    auto mutex = platform::NamedMutex::create(name);
-    if (!mutex)
+    auto& mutex = globals().g_instance_mutex;
+    mutex = platform::NamedMutex::create(name);
+    if (!mutex && platform::NamedMutex::is_held_elsewhere(name))
         return 1; // another instance took it in the meantime
-    globals().g_instance_mutex = std::move(mutex);
+    // Without a lock file of the user's own (another user's file or a link in its place) the
+    // program runs unguarded rather than being kept from starting by someone else.
     return 2;
 }
 

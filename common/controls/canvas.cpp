@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace common {
@@ -86,28 +87,43 @@ void Canvas::blank_picture(QSize pixels) {
     update();
 }
 
-// Only what was drawn since the picture was white is made white again, when that is known.
+// Only what was drawn since the picture was white is made white again, when that is known: the
+// bounds of the drawing, or its rectangles one by one when they are scattered. Small marks (the
+// frame's corner marks) are made white on their own, so they do not widen the bounds.
 void Canvas::whiten_drawn_area() {
     const std::vector<QRect>* drawn = target_.drawn_area();
     if (!drawn) {
         image_.fill(Qt::white);
         return;
     }
-    QRect bounds;
+    constexpr qint64 kSmallMark = 32; // pixels
+    const auto pixels_of = [](const QRect& r) {
+        return static_cast<qint64>(r.width()) * r.height();
+    };
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     qint64 area = 0;
     for (const QRect& r : *drawn) {
-        bounds |= r;
-        area += static_cast<qint64>(r.width()) * r.height();
+        if (pixels_of(r) <= kSmallMark)
+            continue;
+        left = std::min(left, r.left());
+        top = std::min(top, r.top());
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
+        area += pixels_of(r);
     }
-    const bool scattered = 2 * area < static_cast<qint64>(bounds.width()) * bounds.height();
-    const auto whiten = [this](const QRect& r) {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.left(), r.width(),
-                        QRgb(0xFFFFFFFF));
+    const QRect bounds = area > 0 ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+    const bool scattered = 2 * area < pixels_of(bounds);
+    uchar* const bits = image_.bits();
+    const qsizetype row_bytes = image_.bytesPerLine();
+    const auto whiten = [bits, row_bytes](const QRect& r) {
+        uchar* row = bits + r.top() * row_bytes + r.left() * qsizetype(sizeof(QRgb));
+        for (int y = r.top(); y <= r.bottom(); ++y, row += row_bytes)
+            std::fill_n(reinterpret_cast<QRgb*>(row), r.width(), QRgb(0xFFFFFFFF));
     };
-    if (scattered)
-        std::for_each(drawn->begin(), drawn->end(), whiten);
-    else if (!bounds.isEmpty())
+    for (const QRect& r : *drawn)
+        if (scattered || pixels_of(r) <= kSmallMark)
+            whiten(r);
+    if (!scattered && !bounds.isEmpty())
         whiten(bounds);
 }
 
@@ -117,8 +133,10 @@ void Canvas::clear() {
 }
 
 void Canvas::set_picture_size(QSize pixels) {
-    resize(static_cast<int>(std::lround(pixels.width() / pixel_ratio_)),
-           static_cast<int>(std::lround(pixels.height() / pixel_ratio_)));
+    const QSize widget_size(static_cast<int>(std::lround(pixels.width() / pixel_ratio_)),
+                            static_cast<int>(std::lround(pixels.height() / pixel_ratio_)));
+    if (widget_size != size())
+        resize(widget_size);
     blank_picture(pixels);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/program_end.h"
 #include "platform/scripted_dialog_host.h"
 #include "resources/stored_files.h"
+#include "splash_click.h"
 #include "support/scratch_folder.h"
 
 #include <QApplication>
@@ -21,17 +22,6 @@ namespace generation {
 namespace {
 
 using test_support::read_file;
-
-// Closes the splash window by a click on its picture once its modal loop runs. The click is
-// queued so that it arrives inside the loop, not while the window is being shown.
-void click_splash_when_shown() {
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* splash = qobject_cast<SplashWindow*>(w))
-                QMetaObject::invokeMethod(splash, &SplashWindow::on_splash_picture_clicked,
-                                          Qt::QueuedConnection);
-    });
-}
 
 class StartUp : public ::testing::Test {
 protected:

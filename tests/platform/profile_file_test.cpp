@@ -91,7 +91,7 @@ TEST(ProfileFile, KeepsTheFileModeAndLeavesNoTemporaryFile) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(scratch.path()))
         ++entries;
-    EXPECT_EQ(entries, 3); // tmp/, userdata/ and the file
+    EXPECT_EQ(entries, 4); // tmp/, run/, userdata/ and the file
 }
 
 // A line break or NUL in a name or value would write lines of its own ("[uninstall]" naming

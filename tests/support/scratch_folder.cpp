@@ -25,7 +25,8 @@ void restore_env(const char* name, const std::string& value) {
 } // namespace
 
 ScratchFolder::ScratchFolder()
-    : previous_tmpdir_(env_or_empty("TMPDIR")), previous_data_home_(env_or_empty("XDG_DATA_HOME")) {
+    : previous_tmpdir_(env_or_empty("TMPDIR")), previous_data_home_(env_or_empty("XDG_DATA_HOME")),
+      previous_runtime_dir_(env_or_empty("XDG_RUNTIME_DIR")) {
     std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a scratch folder");
@@ -34,6 +35,9 @@ ScratchFolder::ScratchFolder()
     std::filesystem::create_directories(path_ / "userdata");
     setenv("TMPDIR", (path_ / "tmp").c_str(), 1);
     setenv("XDG_DATA_HOME", (path_ / "userdata").c_str(), 1);
+    std::filesystem::create_directory(path_ / "run");
+    std::filesystem::permissions(path_ / "run", std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (path_ / "run").c_str(), 1);
     platform::set_program_folder(path_);
 
     previous_home_ = env_or_empty("HOME");
@@ -53,6 +57,7 @@ ScratchFolder::~ScratchFolder() {
     platform::set_program_folder({});
     restore_env("TMPDIR", previous_tmpdir_);
     restore_env("XDG_DATA_HOME", previous_data_home_);
+    restore_env("XDG_RUNTIME_DIR", previous_runtime_dir_);
     restore_env("HOME", previous_home_);
     restore_env("XDG_CONFIG_HOME", previous_config_home_);
     restore_env("XDG_CACHE_HOME", previous_cache_home_);

@@ -5,8 +5,9 @@
 
 namespace test_support {
 
-// A fresh folder for one test, used as program folder, temporary folder and user data folder
-// (fonts) so that tests never share files; removed with everything in it afterwards.
+// A fresh folder for one test, used as program folder, temporary folder, runtime folder ("run",
+// the user's alone) and user data folder (fonts) so that tests never share files; removed with
+// everything in it afterwards.
 // HOME ("userdata/home"), XDG_CONFIG_HOME and XDG_CACHE_HOME (".config" and ".cache" in that
 // home) and the registry root ("userdata/wendrel/registry") lie below it too.
 class ScratchFolder {
@@ -23,6 +24,7 @@ private:
     std::filesystem::path path_;
     std::string previous_tmpdir_;
     std::string previous_data_home_;
+    std::string previous_runtime_dir_;
     // The setup wizard's folders: home, configuration, cache and the registry root.
     std::string previous_home_;
     std::string previous_config_home_;
