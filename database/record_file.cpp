@@ -257,18 +257,19 @@ bool move_into_place(Connection db, const fs::path& partial, const fs::path& tar
     return touch_companion(target);
 }
 
-// Writes the rows that `next_row` yields into a new file with these fields and password, in
-// one transaction, and puts it in place of the target.
+// Writes the fields and the rows that `next_row` yields into a new file with this password,
+// in one transaction, and puts it in place of the target.
 bool write_record_file(const fs::path& target, const FieldList& fields,
                        const std::optional<std::string>& password, const RowSource& next_row) {
     const fs::path partial = partial_file(target);
     remove_quietly(partial);
     Connection db = open_connection(partial, true, password);
-    bool ok = db && configure_connection(db.get()) && write_schema(db.get(), fields);
+    bool ok = db && configure_connection(db.get());
     if (ok) {
         Transaction transaction(db.get());
+        ok = transaction.begun() && write_schema(db.get(), fields);
         Statement insert(db.get(), insert_sql(fields.size()));
-        ok = transaction.begun() && insert.valid();
+        ok = ok && insert.valid();
         std::vector<FieldValue> row;
         while (ok && next_row(row)) {
             insert.reset();
