@@ -121,7 +121,7 @@ private:
     };
     void read_list_row(ListRow& row);
     int append_list_rows(const ListLoadRules& rules, QProgressBar* bar);
-    bool closed_ = false; // a load that held back the deletion of the closed window ends it
+    bool closed_ = false; // closed: a load that held back the deletion then deletes it
     bool find_code_of_row(int row);
     void show_picture_of(const std::string& code);
     void show_no_picture();
