@@ -28,6 +28,8 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
       form_(common::load_form("database_window", this)), c_(find_database_controls(form_)) {
     setObjectName("DatabaseWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    // The picture of a record shown in a window closed before is no picture of this form.
+    context_.state.g_picture_name.clear();
     setWindowTitle(form_->windowTitle());
     common::fix_window_size(*this, form_->size());
     prepare_controls();
@@ -43,6 +45,7 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
 void DatabaseWindow::prepare_controls() {
     for (std::size_t column = 0; column < kColumnWidths.size(); ++column)
         c_.list->header()->resizeSection(static_cast<int>(column), kColumnWidths[column]);
+    c_.list->header()->resizeSection(1, c_.list->width_for_code(1, kColumnWidths[1]));
     const platform::CalendarDate today = platform::today();
     c_.entry_date_edit->setDate(QDate(today.year, today.month, today.day));
     context_menu_.addAction(c_.reload_action);
@@ -107,6 +110,7 @@ void DatabaseWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    closed_ = true;
     context_.engine.close_all();
     if (main_window_)
         main_window_->showNormal();

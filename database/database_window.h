@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ namespace database {
 // How a filling of the list goes: which label the progress window shows, whether the window
 // is disabled and events are processed meanwhile, and which status closes it.
 enum class ListLoad { kWindowCreated, kReload, kRestoreRefill, kSearchResults };
+struct ListLoadRules;
 
 // The management window of the barcode database: the record form above the list of records.
 // Handlers keep the names the system gives them; each concern lives in its own file.
@@ -119,6 +121,8 @@ private:
         std::vector<std::string_view> views;
     };
     void read_list_row(ListRow& row);
+    int append_list_rows(const ListLoadRules& rules, QProgressBar* bar);
+    bool closed_ = false; // closed: a load that held back the deletion then deletes it
     bool find_code_of_row(int row);
     void show_picture_of(const std::string& code);
     void show_no_picture();
@@ -138,10 +142,23 @@ private:
     bool code_accepted(const char* question) const;
     void remove_picture_of(const std::string& code);
     void remove_named_picture(const std::string& name);
+    // Field 13 of a record added from the form; copies the chosen picture under its code.
+    std::string picture_of_added_record() const;
+    // True when a record of "data" has this picture name in field 13.
+    bool picture_named_by_a_record(const std::string& name);
     void show_found_record();
     // Selects the row (none for -1), scrolls it into view and gives the list the focus
     // (database_window_rows.cpp).
     void select_list_row(int row);
+
+    // The picture that "设置图片" copied into the picture folder for the record in the form;
+    // none once the form shows or stores a record. A picture the form only shows belongs to
+    // the record shown, so only a chosen one goes with an added record.
+    struct ChosenPicture {
+        std::string file_name;
+        std::string extension;
+    };
+    std::optional<ChosenPicture> chosen_picture_;
 
     DatabaseContext& context_;
     QPointer<QWidget> main_window_;

@@ -3,6 +3,7 @@
 #include "database/barcode_database.h"
 #include "database/field_reading.h"
 #include "database/product_picture.h"
+#include "database/record_search.h"
 #include "database/record_texts.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
@@ -84,7 +85,9 @@ void DatabaseWindow::on_database_add_clicked() {
         tell(trimmed + "条码已经存在，便于管理不要重复添加！", platform::kWarning);
         return;
     }
-    if (!engine.add_record(record_from_form())) {
+    std::vector<FieldValue> record = record_from_form();
+    record[kPictureName - 1] = picture_of_added_record();
+    if (!engine.add_record(record)) {
         tell(kWriteFailedText, platform::kError);
         return;
     }
@@ -134,8 +137,9 @@ void DatabaseWindow::on_database_delete_clicked() {
     if (selected < 0 || !confirmed("您确认要删除该记录吗？！") || !find_code_of_row(selected))
         return;
     RecordFileEngine& engine = context_.engine;
+    const std::string code = read_text_field(engine, kCode);
     const std::string picture = read_text_field(engine, kPictureName);
-    if (!engine.delete_record() || !engine.purge()) {
+    if (!engine.delete_and_purge()) {
         tell(kWriteFailedText, platform::kError);
         return;
     }
@@ -146,7 +150,9 @@ void DatabaseWindow::on_database_delete_clicked() {
                             c_.retail_price_edit, c_.wholesale_price_edit, c_.remark_edit})
         edit->clear();
     show_no_picture();
-    remove_named_picture(picture);
+    // Another product's picture, or one that another record names, stays.
+    if (is_picture_of_code(picture, code) && !picture_named_by_a_record(picture))
+        remove_named_picture(picture);
 }
 
 void DatabaseWindow::on_database_set_picture_clicked() {
@@ -160,7 +166,9 @@ void DatabaseWindow::on_database_set_picture_clicked() {
     if (!chosen)
         return;
     const fs::path source = fs::path(*chosen);
-    context_.state.g_picture_name = code.toStdString() + picture_extension(source);
+    const std::string extension = picture_extension(source);
+    context_.state.g_picture_name = code.toStdString() + extension;
+    chosen_picture_ = ChosenPicture{context_.state.g_picture_name, extension};
     const fs::path target =
         picture_folder(platform::program_folder()) / context_.state.g_picture_name;
     std::error_code error;
@@ -173,6 +181,28 @@ void DatabaseWindow::on_database_set_picture_clicked() {
     else
         c_.picture_box->setPixmap(QPixmap::fromImage(
             picture.scaled(c_.picture_box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+std::string DatabaseWindow::picture_of_added_record() const {
+    if (!chosen_picture_)
+        return {};
+    const std::string name = text_of(c_.code_edit) + chosen_picture_->extension;
+    if (name == chosen_picture_->file_name)
+        return name;
+    if (!is_plain_file_name(name))
+        return {};
+    const fs::path folder = picture_folder(platform::program_folder());
+    std::error_code error;
+    fs::copy_file(folder / chosen_picture_->file_name, folder / name,
+                  fs::copy_options::overwrite_existing, error);
+    return error ? std::string() : name;
+}
+
+bool DatabaseWindow::picture_named_by_a_record(const std::string& name) {
+    RecordFileEngine& engine = context_.engine;
+    const std::string& field = barcode_fields()[kPictureName - 1].name;
+    return engine.set_current_database(kBarcodeAlias) && engine.go_to_first() &&
+           engine.find(field_equals_search_text(field, name, false));
 }
 
 void DatabaseWindow::remove_picture_of(const std::string& code) {

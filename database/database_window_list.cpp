@@ -13,7 +13,6 @@
 #include <string_view>
 
 namespace database {
-namespace {
 
 struct ListLoadRules {
     const char* progress_label;
@@ -24,6 +23,8 @@ struct ListLoadRules {
     bool rebuild_indexes;
     std::string (*closing_status)(int count);
 };
+
+namespace {
 
 const ListLoadRules& rules_of(ListLoad variant) {
     static const std::array<ListLoadRules, 4> rules{{
@@ -70,33 +71,19 @@ void DatabaseWindow::read_list_row(ListRow& row) {
 
 void DatabaseWindow::load_database_list(ListLoad variant) {
     const ListLoadRules& rules = rules_of(variant);
-    RecordFileEngine& engine = context_.engine;
-    const int count = engine.record_count();
     auto window = std::make_unique<ProgressWindow>(QString::fromUtf8(rules.progress_label));
-    window->bar()->setMaximum(count);
     window->show();
     if (rules.empty_list_first)
         c_.list->clear_rows();
     if (rules.disable_window)
         setEnabled(false);
-    {
-        PacedProgress progress(window->bar(), c_.status_bar,
-                               rules.loading_status ? loading_status : nullptr);
-        platform::PendingEventsPump pump;
-        const common::RowListView::HeldAppends held(*c_.list);
-        c_.list->reserve_rows(c_.list->row_count() + count);
-        ListRow row;
-        engine.go_to_first();
-        for (int i = 1; i <= count; ++i) {
-            if (rules.process_events)
-                pump();
-            read_list_row(row);
-            c_.list->append_row(row.views);
-            progress.set(i, i);
-            engine.skip();
-        }
-    }
+    // A window closed while the events are let through goes once the loop is over.
+    const bool delete_on_close = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const int count = append_list_rows(rules, window->bar());
+    setAttribute(Qt::WA_DeleteOnClose, delete_on_close);
     window.reset();
+    RecordFileEngine& engine = context_.engine;
     if (rules.rebuild_indexes)
         engine.update_indexes();
     if (rules.disable_window) {
@@ -105,6 +92,50 @@ void DatabaseWindow::load_database_list(ListLoad variant) {
         setFocus();
     }
     set_status(rules.closing_status(count));
+    if (closed_ && delete_on_close)
+        deleteLater();
+}
+
+// What the user does while the events are let through may change the database or the list
+// under the loop, or move the current record: each record is read at its own position, a
+// change starts the filling again, and a closed database ends it. The rows appended.
+int DatabaseWindow::append_list_rows(const ListLoadRules& rules, QProgressBar* bar) {
+    RecordFileEngine& engine = context_.engine;
+    const std::string source = engine.current_alias();
+    PacedProgress progress(bar, c_.status_bar, rules.loading_status ? loading_status : nullptr);
+    platform::PendingEventsPump pump;
+    const common::RowListView::HeldAppends held(*c_.list);
+    int rows_before = c_.list->row_count();
+    int count = -1;
+    int loaded = 0;
+    std::uint64_t changes = 0;
+    ListRow row;
+    while (loaded != count) {
+        if (count < 0) {
+            count = engine.record_count();
+            changes = engine.change_count();
+            bar->setMaximum(count);
+            c_.list->reserve_rows(rows_before + count);
+            continue;
+        }
+        if (rules.process_events) {
+            pump();
+            if (!engine.set_current_database(source))
+                break;
+            if (engine.change_count() != changes || c_.list->row_count() != rows_before + loaded) {
+                c_.list->clear_rows();
+                rows_before = loaded = 0;
+                count = -1;
+                continue;
+            }
+        }
+        engine.go_to_record(loaded + 1);
+        read_list_row(row);
+        c_.list->append_row(row.views);
+        ++loaded;
+        progress.set(loaded, loaded);
+    }
+    return loaded;
 }
 
 void DatabaseWindow::write_count_status() {

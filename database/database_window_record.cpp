@@ -54,6 +54,7 @@ void DatabaseWindow::show_picture_of(const std::string& code) {
         return;
     }
     context_.state.g_picture_name = *name;
+    chosen_picture_.reset();
     const QImage picture = read_picture_file(folder / *name);
     c_.picture_box->setPixmap(QPixmap::fromImage(
         picture.scaled(c_.picture_box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -66,6 +67,7 @@ void DatabaseWindow::show_no_picture() {
     c_.no_picture_label->setText("没有图片");
     c_.no_picture_label->show();
     context_.state.g_picture_name.clear();
+    chosen_picture_.reset();
 }
 
 // Looks the code in column 1 of the row up by index; a row that does not exist has no code.

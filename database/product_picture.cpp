@@ -41,6 +41,11 @@ QImage read_picture_file(const std::filesystem::path& file) {
     return {};
 }
 
+bool is_picture_of_code(const std::string& name, const std::string& code) {
+    return name.size() > code.size() && name.compare(0, code.size(), code) == 0 &&
+           name[code.size()] == '.';
+}
+
 bool is_plain_file_name(const std::string& name) {
     return name.find_first_not_of('.') != std::string::npos &&
            name.find_first_of("/\\") == std::string::npos;

@@ -17,6 +17,9 @@ std::optional<std::string> find_product_picture(const std::filesystem::path& pic
 // The picture in a BMP, PNG or JPEG file; a null image when the file holds none of them.
 QImage read_picture_file(const std::filesystem::path& file);
 
+// True when the picture name is the code followed by an extension: the record's own picture.
+bool is_picture_of_code(const std::string& name, const std::string& code);
+
 // A name that stays inside the folder it is joined to: not empty, without "/" or "\" and
 // not only dots. Names stored in records may come from a restored archive.
 bool is_plain_file_name(const std::string& name);

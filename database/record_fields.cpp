@@ -21,9 +21,9 @@ std::optional<int> field_position(const FieldList& fields, std::string_view name
 }
 
 std::optional<FieldValue> Record::field(int position) const {
-    if (position < 1 || position > static_cast<int>(values_.size()))
+    if (position < 1 || position > static_cast<int>(fields_->size()))
         return std::nullopt;
-    return values_[static_cast<std::size_t>(position) - 1];
+    return read_(position);
 }
 
 std::optional<FieldValue> Record::field(std::string_view name) const {

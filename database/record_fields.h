@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,20 +31,21 @@ bool has_type(const FieldValue& value, FieldType type);
 // 1-based position of the field with exactly this name, or nullopt.
 std::optional<int> field_position(const FieldList& fields, std::string_view name);
 
-// One record as read from a record file: the values of fields 1 to n.
+// One record as a predicate sees it: its fields are read from the file only when asked for,
+// so that a search over many records reads no more than the fields it tests.
 class Record {
 public:
-    Record(const FieldList* fields, std::vector<FieldValue> values)
-        : fields_(fields), values_(std::move(values)) {}
+    // The value of field `position`, which lies within the field list.
+    using FieldReader = std::function<FieldValue(int position)>;
+    Record(const FieldList* fields, FieldReader read) : fields_(fields), read_(std::move(read)) {}
 
     // nullopt for a position or name that the record does not have.
     std::optional<FieldValue> field(int position) const;
     std::optional<FieldValue> field(std::string_view name) const;
-    const std::vector<FieldValue>& values() const { return values_; }
 
 private:
     const FieldList* fields_;
-    std::vector<FieldValue> values_;
+    FieldReader read_;
 };
 
 } // namespace database

@@ -66,6 +66,8 @@ bool set_page_cache(sqlite3* db, int mebibytes) {
     return execute(db, pragma.c_str());
 }
 
+constexpr const char* kPurgeSql = "DELETE FROM records WHERE deleted = 1";
+
 constexpr const char* kFieldsTableSql =
     "CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT "
     "NULL, size INTEGER NOT NULL)";
@@ -254,8 +256,8 @@ bool move_into_place(Connection db, const fs::path& partial, const fs::path& tar
     return touch_companion(target);
 }
 
-// Writes the rows that `next_row` yields into a new file with these fields and password, in
-// one transaction, and puts it in place of the target.
+// Writes the fields and the rows that `next_row` yields into a new file with this password,
+// in one transaction, and puts it in place of the target.
 bool write_record_file(const fs::path& target, const FieldList& fields,
                        const std::optional<std::string>& password, const RowSource& next_row) {
     const fs::path partial = partial_file(target);
@@ -264,11 +266,12 @@ bool write_record_file(const fs::path& target, const FieldList& fields,
     Connection db = platform::make_owner_only_file(partial)
                         ? open_connection(partial, true, password)
                         : nullptr;
-    bool ok = db && configure_connection(db.get()) && write_schema(db.get(), fields);
+    bool ok = db && configure_connection(db.get());
     if (ok) {
         Transaction transaction(db.get());
+        ok = transaction.begun() && write_schema(db.get(), fields);
         Statement insert(db.get(), insert_sql(fields.size()));
-        ok = transaction.begun() && insert.valid();
+        ok = ok && insert.valid();
         std::vector<FieldValue> row;
         while (ok && next_row(row)) {
             insert.reset();
@@ -372,7 +375,9 @@ bool RecordFile::connect() {
         if (!open_index(name, field))
             return false;
     current_index_ = indexes_.empty() ? -1 : 0;
-    return load_ids();
+    // A record marked by a delete that never finished goes for good before anyone sees it.
+    const auto marked = load_ids();
+    return marked && (*marked == 0 || execute(db_.get(), kPurgeSql));
 }
 
 // Statements go before the connection that made them.
@@ -410,7 +415,7 @@ bool RecordFile::prepare_statements() {
            mark_deleted_.valid();
 }
 
-bool RecordFile::load_ids() {
+std::optional<int> RecordFile::load_ids() {
     ids_.clear();
     for (Index& index : indexes_) {
         index.keys.clear();
@@ -430,18 +435,25 @@ bool RecordFile::load_ids() {
                 index.keys.reserve(records);
     }
     Statement query(db_.get(), ids_and_keys_sql());
+    int marked = 0;
     int rc;
     while ((rc = query.step()) == SQLITE_ROW) {
+        if (query.column_int(1) != 0) {
+            ++marked;
+            continue;
+        }
         ids_.push_back(query.column_int(0));
         for (std::size_t i = 0; i < indexes_.size(); ++i)
-            keep_key(indexes_[i], ids_.size() - 1, query.column_key(static_cast<int>(i) + 1));
+            keep_key(indexes_[i], ids_.size() - 1, query.column_key(static_cast<int>(i) + 2));
     }
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return marked;
 }
 
-// The id of every record in file order, then the key field of each index.
+// The id and deletion mark of every record in file order, then the key field of each index.
 std::string RecordFile::ids_and_keys_sql() const {
-    std::string columns = "id";
+    std::string columns = "id, deleted";
     for (const Index& index : indexes_)
         columns += ", " + column(index.field);
     return "SELECT " + columns + " FROM records ORDER BY id";
@@ -615,18 +627,28 @@ bool RecordFile::find_by_index(const std::string& key) {
     return found;
 }
 
+// The record the scan stands on; a predicate reads only the fields it tests.
+Record RecordFile::scanned_record() const {
+    return Record(&fields_, [this](int position) {
+        const auto p = static_cast<std::size_t>(position) - 1;
+        if (fields_[p].type == FieldType::kLogic)
+            return FieldValue(scan_from_.column_int(position) != 0);
+        return FieldValue(std::string(scan_from_.column_view(position)));
+    });
+}
+
 bool RecordFile::find(const RecordPredicate& predicate) {
     const auto start = current_id();
     if (!start)
         return false;
     scan_from_.reset().bind(1, *start);
+    const Record record = scanned_record();
     while (scan_from_.step() == SQLITE_ROW) {
-        Record record(&fields_, values_from(scan_from_, 1));
         if (predicate(record)) {
             const std::int64_t id = scan_from_.column_int(0);
+            read_values(scan_from_, 1, values_);
             scan_from_.reset();
             position_on(id);
-            values_ = record.values();
             values_current_ = true;
             return true;
         }
@@ -640,15 +662,15 @@ bool RecordFile::find(const RecordPredicate& predicate) {
 bool RecordFile::copy_records(const fs::path& target, const RecordPredicate& predicate) {
     const auto start = current_id();
     scan_from_.reset().bind(1, start.value_or(ids_.empty() ? 0 : ids_.back() + 1));
+    const Record record = scanned_record();
+    // Only the hits are read whole.
     const bool ok =
         write_record_file(target, fields_, password_, [&](std::vector<FieldValue>& row) {
-            while (scan_from_.step() == SQLITE_ROW) {
-                Record record(&fields_, values_from(scan_from_, 1));
+            while (scan_from_.step() == SQLITE_ROW)
                 if (predicate(record)) {
-                    row = record.values();
+                    read_values(scan_from_, 1, row);
                     return true;
                 }
-            }
             return false;
         });
     scan_from_.reset();
@@ -753,12 +775,28 @@ bool RecordFile::mark_deleted() {
 
 bool RecordFile::purge() {
     stop_read_ahead();
-    return execute(db_.get(), "DELETE FROM records WHERE deleted = 1") && load_ids();
+    return execute(db_.get(), kPurgeSql) && load_ids().has_value();
+}
+
+bool RecordFile::delete_and_purge() {
+    stop_read_ahead();
+    const auto id = current_id();
+    if (!id)
+        return false;
+    bool done;
+    {
+        Transaction transaction(db_.get());
+        mark_deleted_.reset().bind(1, *id);
+        done = transaction.begun() && mark_deleted_.run() && execute(db_.get(), kPurgeSql) &&
+               transaction.commit();
+    }
+    // A failed delete is rolled back: the ids are read as the file holds them either way.
+    return load_ids().has_value() && done;
 }
 
 bool RecordFile::clear() {
     stop_read_ahead();
-    return execute(db_.get(), "DELETE FROM records") && load_ids();
+    return execute(db_.get(), "DELETE FROM records") && load_ids().has_value();
 }
 
 // Rebuilds each index from its records; the kept keys follow every change already.

@@ -64,6 +64,9 @@ public:
     bool modify(const std::map<int, FieldValue>& values);
     bool mark_deleted();
     bool purge();
+    // Marks the current record and purges the file in one transaction: a process that dies
+    // leaves the record either whole or gone.
+    bool delete_and_purge();
     bool clear();
     bool update_indexes();
     bool flush();
@@ -95,8 +98,10 @@ private:
     bool connect();
     void disconnect();
     bool prepare_statements();
-    // Reads the ids and the index keys of every record again, as the file holds them.
-    bool load_ids();
+    // Reads the ids and the index keys of every record again, as the file holds them, leaving
+    // out the records marked deleted; nullopt when the file cannot be read, else how many
+    // marked records were left out.
+    std::optional<int> load_ids();
     std::string ids_and_keys_sql() const;
     void keep_key(Index& index, std::size_t record, std::optional<std::string_view> key);
     // Index name and key field of each index file; nullopt when one is unusable.
@@ -113,6 +118,7 @@ private:
     void read_values(const Statement& statement, int first_column,
                      std::vector<FieldValue>& values) const;
     void position_on(std::int64_t id);
+    Record scanned_record() const;
 
     std::filesystem::path file_;
     std::optional<std::string> password_;

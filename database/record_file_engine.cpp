@@ -7,6 +7,11 @@ template <typename Call> bool RecordFileEngine::on_current(Call call) {
     return file != nullptr && call(*file);
 }
 
+template <typename Call> bool RecordFileEngine::change_current(Call call) {
+    ++change_count_;
+    return on_current(call);
+}
+
 RecordFile* RecordFileEngine::current() const {
     const auto found = open_.find(current_alias_);
     return found == open_.end() ? nullptr : found->second.get();
@@ -20,6 +25,7 @@ bool RecordFileEngine::open(const std::filesystem::path& file, const std::string
                             const std::optional<std::string>& password,
                             const std::vector<std::filesystem::path>& index_files) {
     close(alias);
+    ++change_count_;
     auto opened = RecordFile::open(file, password, index_files, page_cache_mib_);
     if (!opened)
         return false;
@@ -36,6 +42,7 @@ bool RecordFileEngine::set_current_database(const std::string& alias) {
 }
 
 bool RecordFileEngine::close(const std::string& alias) {
+    ++change_count_;
     return open_.erase(alias) != 0;
 }
 
@@ -44,6 +51,7 @@ bool RecordFileEngine::close() {
 }
 
 void RecordFileEngine::close_all() {
+    ++change_count_;
     open_.clear();
 }
 
@@ -126,23 +134,27 @@ bool RecordFileEngine::sort(const std::filesystem::path& target, const std::stri
 }
 
 bool RecordFileEngine::add_record(const std::vector<FieldValue>& values) {
-    return on_current([&](RecordFile& file) { return file.add_record(values); });
+    return change_current([&](RecordFile& file) { return file.add_record(values); });
 }
 
 bool RecordFileEngine::modify(const std::map<int, FieldValue>& values) {
-    return on_current([&](RecordFile& file) { return file.modify(values); });
+    return change_current([&](RecordFile& file) { return file.modify(values); });
 }
 
 bool RecordFileEngine::delete_record() {
-    return on_current([](RecordFile& file) { return file.mark_deleted(); });
+    return change_current([](RecordFile& file) { return file.mark_deleted(); });
 }
 
 bool RecordFileEngine::purge() {
-    return on_current([](RecordFile& file) { return file.purge(); });
+    return change_current([](RecordFile& file) { return file.purge(); });
+}
+
+bool RecordFileEngine::delete_and_purge() {
+    return change_current([](RecordFile& file) { return file.delete_and_purge(); });
 }
 
 bool RecordFileEngine::clear() {
-    return on_current([](RecordFile& file) { return file.clear(); });
+    return change_current([](RecordFile& file) { return file.clear(); });
 }
 
 bool RecordFileEngine::update_indexes() {
@@ -154,7 +166,7 @@ bool RecordFileEngine::flush() {
 }
 
 bool RecordFileEngine::set_password(const std::string& password) {
-    return on_current([&](RecordFile& file) { return file.set_password(password); });
+    return change_current([&](RecordFile& file) { return file.set_password(password); });
 }
 
 bool RecordFileEngine::begin_add_run() {
@@ -162,7 +174,7 @@ bool RecordFileEngine::begin_add_run() {
 }
 
 bool RecordFileEngine::end_add_run() {
-    return on_current([](RecordFile& file) { return file.end_add_run(); });
+    return change_current([](RecordFile& file) { return file.end_add_run(); });
 }
 
 sqlite3* RecordFileEngine::current_connection() const {

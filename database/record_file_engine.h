@@ -2,6 +2,7 @@
 
 #include "database/record_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +29,11 @@ public:
     bool close();
     void close_all();
     bool is_open(const std::string& alias) const { return open_.count(alias) != 0; }
+    // The alias of the current database, empty when none is current.
+    const std::string& current_alias() const { return current_alias_; }
+    // Grows with every open, close and change of records: a long reader that lets window
+    // events through compares it to see whether the databases changed under it.
+    std::uint64_t change_count() const { return change_count_; }
     // The most memory, in MiB, that each database opened from now on keeps its pages in.
     void set_page_cache_mib(int mebibytes) { page_cache_mib_ = mebibytes; }
 
@@ -57,6 +63,8 @@ public:
     bool modify(const std::map<int, FieldValue>& values);
     bool delete_record();
     bool purge();
+    // Both of the above in one transaction, for the current record.
+    bool delete_and_purge();
     bool clear();
     bool update_indexes();
     bool flush();
@@ -73,10 +81,12 @@ private:
     RecordFile* current() const;
     // False when no database is current, else what `call` answers for it.
     template <typename Call> bool on_current(Call call);
+    template <typename Call> bool change_current(Call call);
 
     std::map<std::string, std::unique_ptr<RecordFile>> open_;
     std::string current_alias_;
     int page_cache_mib_ = kDefaultPageCacheMib;
+    std::uint64_t change_count_ = 0;
 };
 
 } // namespace database

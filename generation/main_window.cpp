@@ -7,34 +7,12 @@
 
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
-#include <QStyleOptionViewItem>
-
-#include <algorithm>
 
 namespace generation {
 namespace {
 
 void accept_only(QLineEdit* edit, const char* pattern) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-}
-
-// The code column holds a check box and a 13-digit code; 100 pixels do not hold them in every
-// font.
-int code_column_width(const QTreeView* list) {
-    constexpr int kWrittenWidth = 100;
-    const QFontMetrics metrics(list->font());
-    QChar widest = '0';
-    for (QChar digit = '1'; digit <= '9'; digit = QChar(digit.unicode() + 1))
-        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
-            widest = digit;
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
-    option.checkState = Qt::Checked;
-    option.text = QString(13, widest);
-    const QSize needed =
-        list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list);
-    return std::max(kWrittenWidth, needed.width());
 }
 
 } // namespace
@@ -59,7 +37,7 @@ void MainWindow::prepare_controls() {
     accept_only(c_.start_edit, "[0-9]*");
     accept_only(c_.count_edit, "[0-9]*");
     accept_only(c_.bar_height_edit, "[0-9]*\\.?[0-9]*");
-    c_.batch_list->header()->resizeSection(0, code_column_width(c_.batch_list));
+    c_.batch_list->header()->resizeSection(0, c_.batch_list->width_for_code(0, 100));
     c_.batch_list->header()->resizeSection(1, 70);
     c_.status_bar->set_part_icon(0, resources::printer_icon());
     c_.status_bar->set_part_icon(2, resources::clock_icon());

@@ -2,9 +2,11 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -64,6 +66,22 @@ std::optional<std::string> chosen(const QString& path) {
     return path.toStdString();
 }
 
+// The frame cuts a title to the width of its window; the title of a password box carries the
+// hint that the default password is in force, which must be read whole. The frame's font is
+// not known here: the wider of the title font and the program's font, and room for the
+// frame's icon and buttons, each about a title bar high.
+int width_for_title(const QString& title) {
+    int width = 0;
+    int height = 0;
+    for (const QFont& font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QFont()}) {
+        const QFontMetrics metrics(font);
+        width = std::max(width, metrics.horizontalAdvance(title));
+        height = std::max(height, metrics.height());
+    }
+    constexpr int kFrameParts = 4; // icon, minimise, maximise, close
+    return width + kFrameParts * 2 * height;
+}
+
 } // namespace
 
 std::string to_qt_file_filter(const std::string& filter) {
@@ -84,12 +102,15 @@ int QtDialogHost::message_box(const std::string& text, const std::string& captio
 }
 
 std::optional<std::string> QtDialogHost::input_password(const std::string& title) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(nullptr, q(title), QString(), QLineEdit::Password, QString(), &ok);
-    if (!ok)
+    QInputDialog box;
+    box.setWindowTitle(q(title));
+    box.setTextEchoMode(QLineEdit::Password);
+    // The box's layout sets its own minimum size: the edit field widens it.
+    if (auto* edit = box.findChild<QLineEdit*>())
+        edit->setMinimumWidth(width_for_title(q(title)));
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text.toStdString();
+    return box.textValue().toStdString();
 }
 
 std::optional<std::string> QtDialogHost::open_file(const FileDialogRequest& request) {

@@ -1,6 +1,9 @@
 #include "common/controls/row_list_view.h"
 
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace common {
 
@@ -20,6 +23,24 @@ void RowListView::set_column_titles(const QStringList& titles) {
 
 int RowListView::column_width(int column) const {
     return header()->sectionSize(column);
+}
+
+int RowListView::width_for_code(int column, int written_width) const {
+    const QFontMetrics metrics(font());
+    QChar widest = '0';
+    for (QChar digit = '1'; digit <= '9'; digit = QChar(digit.unicode() + 1))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (column == 0 && checkable()) {
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.checkState = Qt::Checked;
+    }
+    option.text = QString(13, widest);
+    const QSize needed = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    return std::max(written_width, needed.width());
 }
 
 QString RowListView::cell_text(int row, int column) const {

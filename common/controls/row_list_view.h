@@ -27,6 +27,10 @@ public:
     int column_count() const { return static_cast<int>(model_->column_titles().size()); }
     QString column_title(int column) const { return model_->column_titles().value(column); }
     int column_width(int column) const;
+    // What the column needs to show a 13-digit code whole, with its check box in column 0 of
+    // a checkable list, and at least the width it was written with: that width does not
+    // hold the code in every font.
+    int width_for_code(int column, int written_width) const;
 
     int row_count() const { return model_->row_count(); }
     // Empty for a row or column the list does not have.

@@ -1,14 +1,19 @@
+#include "barcode_records.h"
 #include "common/open_windows.h"
 #include "database/progress_window.h"
+#include "engine_fixture.h"
+#include "support/stored_records.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
+#include <functional>
 
 namespace database::testing {
 namespace {
@@ -17,7 +22,20 @@ using test_support::read_file;
 
 const std::string kNotice = "                 我们可以根据用户的需要，更改或增添条码库资料项目！";
 
-class DatabaseWindowTest : public WindowFixture {};
+class DatabaseWindowTest : public WindowFixture {
+protected:
+    // Records with the codes 6900000000001, 6900000000002, ...
+    void store_many(int count) {
+        RecordFileEngine engine;
+        ASSERT_TRUE(engine.open(barcode_database_file(scratch_.path()), "data",
+                                context_.settings.database_password));
+        ASSERT_TRUE(engine.begin_add_run());
+        for (int i = 1; i <= count; ++i)
+            ASSERT_TRUE(engine.add_record(barcode_record(
+                {{2, std::to_string(6900000000000LL + i)}, {3, std::string("EAN-13")}})));
+        ASSERT_TRUE(engine.end_add_run());
+    }
+};
 
 TEST_F(DatabaseWindowTest, EmptyDatabaseOpensWithTheCountAndNoticeForZero) {
     DatabaseWindow* window = open_window();
@@ -122,6 +140,9 @@ TEST_F(DatabaseWindowTest, ListsEveryRecordWithCurrencyPrefixedPrices) {
                                                 "6901234567892.png"};
     for (int column = 0; column < 13; ++column)
         EXPECT_EQ(cell(*window, 0, column), first_row[column]) << "column " << column;
+    // The 13-digit code is shown whole: the column holds what the view needs for its rows.
+    const QAbstractItemView* view = window->controls().list;
+    EXPECT_GE(window->controls().list->header()->sectionSize(1), view->sizeHintForColumn(1));
 }
 
 TEST_F(DatabaseWindowTest, ListHasItsColumnTitlesAndWidths) {
@@ -150,7 +171,10 @@ TEST_F(DatabaseWindowTest, ListHasItsColumnTitlesAndWidths) {
     ASSERT_EQ(list->column_count(), 13);
     for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(list->column_title(i).toStdString(), columns[i].title) << "column " << i;
-        EXPECT_EQ(list->header()->sectionSize(i), columns[i].width) << "column " << i;
+        if (i == 1) // as wide as a 13-digit code needs in the font, never narrower
+            EXPECT_GE(list->header()->sectionSize(i), columns[i].width);
+        else
+            EXPECT_EQ(list->header()->sectionSize(i), columns[i].width) << "column " << i;
     }
     const QList<QAction*> menu = window->context_menu().actions();
     ASSERT_EQ(menu.size(), 2);
@@ -392,6 +416,130 @@ TEST_F(Navigation, ListLoadVariantsRefillTheListInFileOrder) {
         EXPECT_TRUE(window_->isEnabled());
         EXPECT_EQ(common::find_open_window("ProgressWindow"), nullptr);
     }
+}
+
+// Whatever the user does while a load lets events through, the program goes on and the list
+// ends as the file is.
+TEST_F(DatabaseWindowTest, ActionsDuringALoadLeaveTheListAsTheFileIs) {
+    constexpr int kRecords = 3000;
+    constexpr int kRowsBeforeTheAction = 1000;
+    const auto click_first_row = [](DatabaseWindow& window) {
+        common::RowListView* list = window.controls().list;
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    struct Case {
+        const char* action;
+        bool while_opening; // else during "重新载入条码库"
+        std::function<void(DatabaseWindow&)> act;
+        bool window_stays;
+    };
+    const std::array<Case, 6> cases{{
+        /* 0*/ {"添加", false,
+                [](DatabaseWindow& window) {
+                    QTest::keyClicks(window.controls().code_edit, "6901234567908");
+                    QTest::mouseClick(window.controls().add_button, Qt::LeftButton);
+                },
+                true},
+        /* 1*/ {"a click on the first row", false, click_first_row, true},
+        /* 2*/
+        {"删除 of the first row", false,
+         [&](DatabaseWindow& window) {
+             click_first_row(window);
+             dialogs_->box_answers = {platform::kOk};
+             QTest::mouseClick(window.controls().delete_button, Qt::LeftButton);
+         },
+         true},
+        /* 3*/
+        {"重新载入条码库 again", false,
+         [](DatabaseWindow& window) { window.controls().reload_action->trigger(); }, true},
+        /* 4*/
+        {"the close button", false,
+         [](DatabaseWindow& window) {
+             QTest::mouseClick(window.controls().close_button, Qt::LeftButton);
+         },
+         false},
+        /* 5*/
+        {"closed by its frame while it opens", true, [](DatabaseWindow& window) { window.close(); },
+         false},
+    }};
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE(cases[row].action);
+        std::filesystem::remove(barcode_database_file(scratch_.path()));
+        ASSERT_TRUE(make_delivered_files(scratch_.path(), context_.settings.database_password));
+        store_many(kRecords);
+        if (!cases[row].while_opening)
+            ASSERT_NE(open_window(), nullptr);
+        bool acted = false;
+        QTimer during_the_load;
+        QObject::connect(&during_the_load, &QTimer::timeout, [&] {
+            auto* window =
+                qobject_cast<DatabaseWindow*>(common::find_open_window("DatabaseWindow"));
+            if (acted || window == nullptr ||
+                window->controls().list->row_count() < kRowsBeforeTheAction)
+                return;
+            acted = true;
+            cases[row].act(*window);
+        });
+        during_the_load.start(0);
+        if (cases[row].while_opening)
+            open_window();
+        else
+            window_->controls().reload_action->trigger();
+        during_the_load.stop();
+        process_deferred_deletes();
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(common::find_open_window("ProgressWindow"), nullptr);
+        if (!cases[row].window_stays) {
+            EXPECT_TRUE(window_.isNull());
+            EXPECT_FALSE(context_.engine.is_open("data"));
+            continue;
+        }
+        ASSERT_FALSE(window_.isNull());
+        EXPECT_TRUE(window_->isEnabled());
+        const std::vector<std::string> stored =
+            test_support::stored_codes(context_, scratch_.path());
+        std::vector<std::string> listed;
+        for (int r = 0; r < window_->controls().list->row_count(); ++r)
+            listed.push_back(cell(*window_, r, 1));
+        EXPECT_EQ(listed, stored);
+        EXPECT_EQ(status_of(*window_),
+                  " 条码库中有 " + std::to_string(stored.size()) + " 个条码记录" + kNotice);
+        delete window_.data();
+        context_.engine.close_all();
+    }
+}
+
+// A record that an older program marked deleted without purging it is not listed and goes
+// from the file when the window opens; a delete then takes the chosen record alone.
+TEST_F(DatabaseWindowTest, RecordLeftMarkedDeletedIsNeitherListedNorKept) {
+    store_many(3);
+    const auto file = barcode_database_file(scratch_.path());
+    const std::string& password = context_.settings.database_password;
+    {
+        RecordFileEngine engine;
+        ASSERT_TRUE(engine.open(file, "data", password));
+        ASSERT_TRUE(engine.go_to_record(2));
+        ASSERT_TRUE(engine.delete_record());
+    }
+    ASSERT_EQ(marked_records(file, password), 1);
+    DatabaseWindow* window = open_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->controls().list->row_count(), 2);
+    EXPECT_EQ(cell(*window, 0, 1), "6900000000001");
+    EXPECT_EQ(cell(*window, 1, 1), "6900000000003");
+    EXPECT_EQ(status_of(*window), " 条码库中有 2 个条码记录" + kNotice);
+    QTest::mouseClick(window->controls().close_button, Qt::LeftButton);
+    process_deferred_deletes();
+    EXPECT_EQ(marked_records(file, password), 0);
+
+    window = open_window();
+    ASSERT_NE(window, nullptr);
+    window->controls().list->set_current_row(1);
+    dialogs_->box_answers = {platform::kOk};
+    QTest::mouseClick(window->controls().delete_button, Qt::LeftButton);
+    EXPECT_EQ(test_support::stored_codes(context_, scratch_.path()),
+              std::vector<std::string>{"6900000000001"});
 }
 
 TEST_F(DatabaseWindowTest, StoredFieldOfTheWrongTypeIsAnInternalFailure) {

@@ -2,6 +2,7 @@
 
 #include "database/index_file.h"
 #include "database/record_file_engine.h"
+#include "database/sqlite_handle.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,14 @@ namespace database::testing {
 
 // A small record file: name, code (indexed), flag; password "secret".
 inline constexpr const char* kPassword = "secret";
+
+// Records the file holds marked deleted, read past the engine, which purges them on opening;
+// -1 when the file does not open.
+inline int marked_records(const std::filesystem::path& file, const std::string& password) {
+    const Connection db = open_connection(file, false, password);
+    Statement count(db.get(), "SELECT count(*) FROM records WHERE deleted = 1");
+    return count.valid() && count.step() == SQLITE_ROW ? static_cast<int>(count.column_int(0)) : -1;
+}
 
 class EngineFixture : public ::testing::Test {
 protected:

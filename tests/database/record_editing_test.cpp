@@ -1,4 +1,5 @@
 #include "box_texts.h"
+#include "database/product_picture.h"
 #include "refused_writes.h"
 #include "support/stored_records.h"
 #include "window_fixture.h"
@@ -32,6 +33,14 @@ protected:
         return test_support::stored_codes(context_, scratch_.path());
     }
 
+    // Field 13 of every record.
+    std::vector<std::string> stored_pictures() {
+        std::vector<std::string> names;
+        for (const auto& record : test_support::stored_records(context_, scratch_.path()))
+            names.push_back(std::get<std::string>(record[kPictureName - 1]));
+        return names;
+    }
+
     std::vector<std::string> listed_codes() {
         std::vector<std::string> codes;
         for (int row = 0; row < c().list->row_count(); ++row)
@@ -40,6 +49,19 @@ protected:
     }
 
     std::vector<std::string> box_texts() { return take_box_texts(*dialogs_, true); }
+
+    // A click on the row, as the user selects it.
+    void click_row(int row) {
+        common::RowListView* list = c().list;
+        const QRect cell = list->visualRect(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // The code typed over what the number box holds.
+    void type_code(const std::string& code) {
+        c().code_edit->selectAll();
+        QTest::keyClicks(c().code_edit, QString::fromStdString(code));
+    }
 
     void select_row(int row) {
         c().list->set_current_row(row);
@@ -146,29 +168,40 @@ TEST_F(RecordEditingTest, ModifyWithoutPictureNameRemovesTheFormerCodesPicture) 
     EXPECT_TRUE(fs::exists(pictures() / (kA + ".png")));
 }
 
-TEST_F(RecordEditingTest, DeleteRemovesOnlyAPlainlyNamedPictureOfThePictureFolder) {
+TEST_F(RecordEditingTest, DeleteRemovesOnlyTheRecordsOwnPictureThatNoOtherRecordNames) {
     write_file(scratch_ / "data" / "secret.jpg", "outside");
-    write_file(pictures() / "kept.jpg", "inside");
-    write_file(pictures() / "named.jpg", "inside");
+    for (const char* name : {"kept.jpg", "named.jpg", "C6.jpg", "C7.jpg", "C8."})
+        write_file(pictures() / name, "inside");
+    fs::create_directories(pictures() / "C1.");
     struct Case {
+        const char* code;
         const char* field_13;
-        bool removes_named;
+        const char* field_13_of_b; // what the other record kB names meanwhile
+        bool removes;
     };
-    const std::array<Case, 6> cases{{
-        /* 0*/ {"", false},
-        /* 1*/ {"../secret.jpg", false},
-        /* 2*/ {"..", false},
-        /* 3*/ {"../pic/../secret.jpg", false},
-        /* 4*/ {"..\\secret.jpg", false},
-        /* 5*/ {"named.jpg", true},
+    const std::array<Case, 9> cases{{
+        /* 0*/ {"C0", "", "", false},
+        // Named after the code, yet leading out of the picture folder.
+        /* 1*/ {"C1", "C1./../../secret.jpg", "", false},
+        /* 2*/ {".", "..", "", false},
+        /* 3*/ {"C1", "C1./../pic/../../secret.jpg", "", false},
+        /* 4*/ {"C4", "C4.\\..\\..\\secret.jpg", "", false},
+        /* 5*/ {"C5", "named.jpg", "", false}, // another product's picture
+        /* 6*/ {"C6", "C6.jpg", "", true},
+        /* 7*/ {"C7", "C7.jpg", "C7.jpg", false}, // another record names it as well
+        /* 8*/ {"C8", "C8.", "", true},
     }};
     for (std::size_t row = 0; row < cases.size(); ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
-        context_.engine.set_current_database("data");
-        ASSERT_TRUE(context_.engine.add_record(
-            {std::string(), "C" + std::to_string(row), std::string("EAN-13"), std::string(),
-             std::string(), std::string(), std::string(), std::string(), std::string(),
-             std::string(), std::string(), std::string(), std::string(cases[row].field_13)}));
+        const Case& k = cases[row];
+        RecordFileEngine& engine = context_.engine;
+        engine.set_current_database("data");
+        ASSERT_TRUE(engine.go_to_record(2));
+        ASSERT_TRUE(engine.modify({{kPictureName, std::string(k.field_13_of_b)}}));
+        ASSERT_TRUE(engine.add_record({std::string(), std::string(k.code), std::string("EAN-13"),
+                                       std::string(), std::string(), std::string(), std::string(),
+                                       std::string(), std::string(), std::string(), std::string(),
+                                       std::string(), std::string(k.field_13)}));
         const int list_row = c().list->row_count();
         c().list->append_row({});
         window_->fill_database_list_row(list_row);
@@ -179,7 +212,9 @@ TEST_F(RecordEditingTest, DeleteRemovesOnlyAPlainlyNamedPictureOfThePictureFolde
         EXPECT_EQ(stored_codes(), (std::vector{kA, kB}));
         EXPECT_TRUE(fs::exists(scratch_ / "data" / "secret.jpg"));
         EXPECT_TRUE(fs::exists(pictures() / "kept.jpg"));
-        EXPECT_EQ(fs::exists(pictures() / "named.jpg"), !cases[row].removes_named);
+        EXPECT_TRUE(fs::exists(pictures() / "named.jpg"));
+        if (is_plain_file_name(k.field_13))
+            EXPECT_EQ(fs::exists(pictures() / k.field_13), !k.removes);
         EXPECT_EQ(context_.state.g_picture_name, "");
         EXPECT_EQ(c().code_edit->text(), "");
         EXPECT_EQ(c().product_name_edit->text(), "");
@@ -190,6 +225,64 @@ TEST_F(RecordEditingTest, DeleteRemovesOnlyAPlainlyNamedPictureOfThePictureFolde
     c().delete_button->click();
     EXPECT_EQ(stored_codes(), (std::vector{kA, kB}));
     EXPECT_EQ(listed_codes(), (std::vector{kA, kB}));
+}
+
+// A picture that the form shows belongs to the record shown; a record added afterwards, in
+// the same window or in one opened with a code from the generator, takes none of it, and
+// deleting the new record leaves the other product's picture.
+TEST_F(RecordEditingTest, AddedRecordTakesNoPictureOfARecordShownBefore) {
+    const std::string kNew = "6901234567908";
+    struct Case {
+        const char* way;
+        bool reopened; // closed, then opened again with the code from the generator
+    };
+    static const std::array<Case, 2> cases{{
+        /* 0*/ {"window kept open", false},
+        /* 1*/ {"window closed and opened with a code", true},
+    }};
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE(cases[row].way);
+        write_file(pictures() / (kA + ".png"), "picture of A");
+        click_row(0);
+        ASSERT_EQ(context_.state.g_picture_name, kA + ".png");
+        if (cases[row].reopened) {
+            QTest::mouseClick(c().close_button, Qt::LeftButton);
+            process_deferred_deletes();
+            ASSERT_TRUE(window_.isNull());
+            ASSERT_NE(open_window(), nullptr);
+            window_->prefill_code(kNew, 0);
+        } else {
+            type_code(kNew);
+        }
+        QTest::mouseClick(c().add_button, Qt::LeftButton);
+        EXPECT_EQ(stored_pictures(), (std::vector<std::string>{"", "", ""}));
+        click_row(2);
+        dialogs_->box_answers = {kOk};
+        QTest::mouseClick(c().delete_button, Qt::LeftButton);
+        EXPECT_EQ(stored_codes(), (std::vector{kA, kB}));
+        EXPECT_EQ(read_file(pictures() / (kA + ".png")), "picture of A");
+    }
+}
+
+// The picture chosen for the form goes with the record added, copied under its own code when
+// the code was changed after choosing it.
+TEST_F(RecordEditingTest, AddedRecordTakesThePictureChosenForItUnderItsOwnCode) {
+    const fs::path chosen = scratch_ / "tmp" / "photo.jpg";
+    write_file(chosen, "photo");
+    type_code("6901234567908");
+    dialogs_->open_paths = {chosen.string()};
+    QTest::mouseClick(c().set_picture_button, Qt::LeftButton);
+    ASSERT_EQ(read_file(pictures() / "6901234567908.jpg"), "photo");
+    type_code("6901234567915");
+    QTest::mouseClick(c().add_button, Qt::LeftButton);
+    EXPECT_TRUE(dialogs_->boxes.empty());
+    EXPECT_EQ(stored_pictures(), (std::vector<std::string>{"", "", "6901234567915.jpg"}));
+    EXPECT_EQ(read_file(pictures() / "6901234567915.jpg"), "photo");
+
+    // The next record added from the form has no picture.
+    type_code("6901234567922");
+    QTest::mouseClick(c().add_button, Qt::LeftButton);
+    EXPECT_EQ(stored_pictures(), (std::vector<std::string>{"", "", "6901234567915.jpg", ""}));
 }
 
 TEST_F(RecordEditingTest, FailedWritesAreReportedAndChangeNeitherListNorForm) {

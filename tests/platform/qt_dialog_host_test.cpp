@@ -3,9 +3,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -83,6 +87,32 @@ TEST(QtDialogHost, MessageBoxTextsArePlainText) {
     });
     QtDialogHost().message_box(text, "Zorvik:", kError);
     EXPECT_GE(shown, literal);
+}
+
+// The frame cuts a title to the width of the box: the box is wide enough for the whole title
+// with the first-login hint, in the title font and in the program's font. The password is
+// typed into it and confirmed with Enter.
+TEST(QtDialogHost, PasswordBoxShowsItsWholeTitle) {
+    for (const char* title :
+         {"请输入密码：", "请输入密码：（现在使用的是默认登陆密码，登陆后请立即修改！）"}) {
+        SCOPED_TRACE(title);
+        int width = 0;
+        bool hidden = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            width = box->width();
+            auto* edit = box->findChild<QLineEdit*>();
+            hidden = edit != nullptr && edit->echoMode() == QLineEdit::Password;
+            QTest::keyClicks(edit, "530274");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(QtDialogHost().input_password(title), std::optional<std::string>("530274"));
+        EXPECT_TRUE(hidden);
+        for (const QFont& font : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QFont()})
+            EXPECT_GT(width, QFontMetrics(font).horizontalAdvance(QString::fromUtf8(title)));
+    }
 }
 
 } // namespace
