@@ -172,10 +172,9 @@ void DatabaseWindow::on_database_set_picture_clicked() {
     const fs::path target =
         picture_folder(platform::program_folder()) / context_.state.g_picture_name;
     std::error_code error;
-    if (!fs::equivalent(source, target, error))
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+    const bool copied = fs::equivalent(source, target, error) || copy_picture_file(source, target);
     c_.no_picture_label->hide();
-    const QImage picture = error ? QImage() : read_picture_file(target);
+    const QImage picture = copied ? read_picture_file(target) : QImage();
     if (picture.isNull())
         c_.picture_box->clear();
     else
@@ -192,10 +191,8 @@ std::string DatabaseWindow::picture_of_added_record() const {
     if (!is_plain_file_name(name))
         return {};
     const fs::path folder = picture_folder(platform::program_folder());
-    std::error_code error;
-    fs::copy_file(folder / chosen_picture_->file_name, folder / name,
-                  fs::copy_options::overwrite_existing, error);
-    return error ? std::string() : name;
+    return copy_picture_file(folder / chosen_picture_->file_name, folder / name) ? name
+                                                                                 : std::string();
 }
 
 bool DatabaseWindow::picture_named_by_a_record(const std::string& name) {

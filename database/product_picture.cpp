@@ -1,6 +1,7 @@
 #include "database/product_picture.h"
 
 #include "common/jpeg_decoder.h"
+#include "platform/owner_only_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -65,6 +66,13 @@ std::string picture_extension(const std::filesystem::path& chosen) {
     if (head.startsWith("BM"))
         return ".bmp";
     return ".";
+}
+
+bool copy_picture_file(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::error_code error;
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    return !error && platform::make_owner_only_file(target);
 }
 
 } // namespace database

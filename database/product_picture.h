@@ -29,4 +29,8 @@ bool is_plain_file_name(const std::string& name);
 // content shows (".jpg", ".png", ".bmp"), or "." when it shows none.
 std::string picture_extension(const std::filesystem::path& chosen);
 
+// Copies a picture into the picture folder, replacing a file of that name; the copy is the
+// owner's only, as every file of the data folder. False when it cannot be written.
+bool copy_picture_file(const std::filesystem::path& source, const std::filesystem::path& target);
+
 } // namespace database

@@ -265,19 +265,26 @@ TEST_F(RecordEditingTest, AddedRecordTakesNoPictureOfARecordShownBefore) {
 }
 
 // The picture chosen for the form goes with the record added, copied under its own code when
-// the code was changed after choosing it.
+// the code was changed after choosing it; the copies are the owner's only, as the data folder.
 TEST_F(RecordEditingTest, AddedRecordTakesThePictureChosenForItUnderItsOwnCode) {
+    const auto owners_only = [](const fs::path& file) {
+        return (fs::status(file).permissions() & fs::perms::all) ==
+               (fs::perms::owner_read | fs::perms::owner_write);
+    };
     const fs::path chosen = scratch_ / "tmp" / "photo.jpg";
     write_file(chosen, "photo");
+    fs::permissions(chosen, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     type_code("6901234567908");
     dialogs_->open_paths = {chosen.string()};
     QTest::mouseClick(c().set_picture_button, Qt::LeftButton);
     ASSERT_EQ(read_file(pictures() / "6901234567908.jpg"), "photo");
+    EXPECT_TRUE(owners_only(pictures() / "6901234567908.jpg"));
     type_code("6901234567915");
     QTest::mouseClick(c().add_button, Qt::LeftButton);
     EXPECT_TRUE(dialogs_->boxes.empty());
     EXPECT_EQ(stored_pictures(), (std::vector<std::string>{"", "", "6901234567915.jpg"}));
     EXPECT_EQ(read_file(pictures() / "6901234567915.jpg"), "photo");
+    EXPECT_TRUE(owners_only(pictures() / "6901234567915.jpg"));
 
     // The next record added from the form has no picture.
     type_code("6901234567922");
