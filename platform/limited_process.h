@@ -34,6 +34,8 @@ public:
     bool running() const { return pid_ > 0; }
     // False once the process has ended, whether or not it was killed.
     bool alive();
+    // The processor time the process has taken so far; zero once it has gone.
+    std::chrono::milliseconds cpu_time() const;
 
 private:
     int pid_ = -1;

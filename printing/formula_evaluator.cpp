@@ -9,6 +9,7 @@ constexpr const char* kProgramName = "zorvik_formulas";
 // Time for the process to start and set up its engine.
 constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr auto kTimeLimit = std::chrono::milliseconds(FormulaEvaluator::kTimeLimitMs);
+constexpr auto kWallLimit = std::chrono::milliseconds(FormulaEvaluator::kWallLimitMs);
 // How often the caller hears from a wait.
 constexpr auto kPace = std::chrono::milliseconds(20);
 // The CPU time the process may take before its first evaluation moves the limit on.
@@ -64,6 +65,18 @@ FormulaEvaluator::Wait FormulaEvaluator::wait_for_answer(Clock::time_point deadl
     return Wait::kAnswer;
 }
 
+// Waits for the answer of one evaluation, which may take kTimeLimit of the process's own time:
+// a formula that only waits for its turn on a busy machine is not cut off.
+FormulaEvaluator::Wait FormulaEvaluator::wait_for_evaluation(const KeepGoing& keep_going,
+                                                             std::string_view& body) {
+    const auto wall_deadline = Clock::now() + kWallLimit;
+    const auto cpu_deadline = process_->cpu_time() + kTimeLimit;
+    const KeepGoing within_time = [&] {
+        return (!keep_going || keep_going()) && process_->cpu_time() <= cpu_deadline;
+    };
+    return wait_for_answer(wall_deadline, within_time, body);
+}
+
 bool FormulaEvaluator::ready(const KeepGoing& keep_going) {
     if (process_ && !process_->alive())
         process_.reset(); // ended by itself while it waited
@@ -77,17 +90,11 @@ bool FormulaEvaluator::ready(const KeepGoing& keep_going) {
     return ready_;
 }
 
-void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResult& take,
-                           const KeepGoing& keep_going) {
-    if (calls.empty())
-        return;
-    if (!ready(keep_going)) {
-        take(0, interrupted());
-        return;
-    }
-    // Calls of an expression that is not prepared fail without going out.
-    std::vector<bool> sent(calls.size());
-    for (std::size_t i = 0; i < calls.size(); ++i) {
+// Sends the calls from `from` up to `to`, marking in `sent` those that went out: a call of an
+// expression that is not prepared fails without going out.
+void FormulaEvaluator::send_calls(const std::vector<FormulaCall>& calls, std::size_t from,
+                                  std::size_t to, std::vector<bool>& sent) {
+    for (std::size_t i = from; i < to; ++i) {
         const FormulaCall& call = calls[i];
         sent[i] = !call.prepared || prepared_;
         if (!sent[i])
@@ -97,19 +104,53 @@ void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResu
         else
             append_message(outgoing_, FormulaMessage::kEvaluate, call.expression);
     }
-    for (std::size_t i = 0; i < calls.size(); ++i) {
+}
+
+// A new process in place of one that failed, with the prepared expression compiled again.
+bool FormulaEvaluator::resume(const KeepGoing& keep_going) {
+    const bool was_prepared = prepared_;
+    restart();
+    if (!ready(keep_going))
+        return false;
+    return !was_prepared || send_prepare(keep_going);
+}
+
+void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResult& take,
+                           const KeepGoing& keep_going) {
+    if (calls.empty())
+        return;
+    if (!ready(keep_going)) {
+        take(0, interrupted());
+        return;
+    }
+    std::vector<bool> sent(calls.size());
+    send_calls(calls, 0, calls.size(), sent);
+    bool resumed = false;
+    for (std::size_t i = 0; i < calls.size();) {
         if (!sent[i]) {
-            take(i, {});
+            take(i++, {});
             continue;
         }
         std::string_view body;
         // Each evaluation has its time from the end of the one before.
-        if (wait_for_answer(Clock::now() + kTimeLimit, keep_going, body) != Wait::kAnswer) {
+        const Wait wait = wait_for_evaluation(keep_going, body);
+        // Answers given just before the process failed may not have come out: a new process
+        // is asked this call alone, and if the call ends that one too, it is at fault.
+        if (wait == Wait::kGone && !resumed && resume(keep_going)) {
+            resumed = true;
+            send_calls(calls, i, i + 1, sent);
+            continue;
+        }
+        if (wait != Wait::kAnswer) {
             restart();
             take(i, interrupted());
             return;
         }
         take(i, result_of_body(body));
+        ++i;
+        if (resumed)
+            send_calls(calls, i, calls.size(), sent);
+        resumed = false;
     }
 }
 
@@ -125,11 +166,14 @@ FormulaResult FormulaEvaluator::evaluate(const std::string& expression,
 bool FormulaEvaluator::prepare(const std::string& expression, int numbers,
                                const KeepGoing& keep_going) {
     prepared_ = false;
-    if (!ready(keep_going))
-        return false;
-    append_message(outgoing_, FormulaMessage::kPrepare, prepare_body(expression, numbers));
+    prepared_body_ = prepare_body(expression, numbers);
+    return ready(keep_going) && send_prepare(keep_going);
+}
+
+bool FormulaEvaluator::send_prepare(const KeepGoing& keep_going) {
+    append_message(outgoing_, FormulaMessage::kPrepare, prepared_body_);
     std::string_view body;
-    if (wait_for_answer(Clock::now() + kTimeLimit, keep_going, body) != Wait::kAnswer) {
+    if (wait_for_evaluation(keep_going, body) != Wait::kAnswer) {
         restart();
         return false;
     }

@@ -61,7 +61,10 @@ public:
     void run(const std::vector<FormulaCall>& calls, const TakeResult& take,
              const KeepGoing& keep_going = {});
 
+    // Processor time of the process for one evaluation; on a busy machine the wall time may be
+    // longer, up to kWallLimitMs.
     static constexpr int kTimeLimitMs = 1000;
+    static constexpr int kWallLimitMs = 10 * kTimeLimitMs;
 #ifdef __SANITIZE_ADDRESS__
     static constexpr std::size_t kAddressSpaceLimit = 0; // the sanitizer reserves terabytes
 #else
@@ -75,11 +78,17 @@ private:
     enum class Wait { kAnswer, kTimeOver, kGone };
     Wait wait_for_answer(Clock::time_point deadline, const KeepGoing& keep_going,
                          std::string_view& body);
+    Wait wait_for_evaluation(const KeepGoing& keep_going, std::string_view& body);
     void restart();
+    bool resume(const KeepGoing& keep_going);
+    bool send_prepare(const KeepGoing& keep_going);
+    void send_calls(const std::vector<FormulaCall>& calls, std::size_t from, std::size_t to,
+                    std::vector<bool>& sent);
 
     std::unique_ptr<platform::LimitedProcess> process_;
     bool ready_ = false;
     bool prepared_ = false;
+    std::string prepared_body_; // the last prepare message, to compile it again after a restart
     std::string outgoing_;
     MessageReader incoming_;
 };
