@@ -2,17 +2,22 @@
 
 #include "common/fixed_size_window.h"
 #include "common/form_loader.h"
+#include "common/painter_target.h"
 #include "database/barcode_database.h"
 #include "database/created_window.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "printing/report_drawing.h"
+#include "printing/report_request.h"
 #include "symbols/symbol_type.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace database {
@@ -20,6 +25,21 @@ namespace {
 
 // Widths in pixels of the list's 13 columns, field 1 to 13.
 constexpr std::array<int, 13> kColumnWidths{75, 100, 60, 85, 80, 80, 50, 45, 96, 60, 75, 100, 115};
+
+// A 13-digit code shows whole in the list, and prints whole in a report of the list at the
+// report's default font size, whose column widths follow the list's.
+int code_column_width(const common::RowListView& list) {
+    QImage printer_like(1, 1, QImage::Format_RGB32);
+    printer_like.setDotsPerMeterX(23622); // 600 dots an inch
+    printer_like.setDotsPerMeterY(23622);
+    common::ImageTarget target(printer_like);
+    int report_width = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        report_width = std::max(report_width,
+                                printing::list_width_holding(target, std::string(13, digit),
+                                                             printing::ReportRequest{}.font_size));
+    return std::max(list.width_for_code(1, kColumnWidths[1]), report_width);
+}
 
 } // namespace
 
@@ -45,7 +65,7 @@ DatabaseWindow::DatabaseWindow(DatabaseContext& context, QWidget* main_window)
 void DatabaseWindow::prepare_controls() {
     for (std::size_t column = 0; column < kColumnWidths.size(); ++column)
         c_.list->header()->resizeSection(static_cast<int>(column), kColumnWidths[column]);
-    c_.list->header()->resizeSection(1, c_.list->width_for_code(1, kColumnWidths[1]));
+    c_.list->header()->resizeSection(1, code_column_width(*c_.list));
     const platform::CalendarDate today = platform::today();
     c_.entry_date_edit->setDate(QDate(today.year, today.month, today.day));
     context_menu_.addAction(c_.reload_action);

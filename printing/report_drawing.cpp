@@ -315,4 +315,13 @@ void draw_report_page(common::DrawTarget& target, const ReportGrid& grid,
     PageDrawer(target, grid, layout, page_index).draw();
 }
 
+int list_width_holding(common::DrawTarget& target, const std::string& text, int font_size) {
+    common::Font& font = target.state().font;
+    font = common::Font{};
+    font.size = std::max(1, static_cast<int>(font_size / kGridUnitsPerPoint));
+    const int hundredths = target.measure_text(text).width + 2 * kCellPadding;
+    // A list pixel is 2.5 tenths of a millimetre of the report column; one more for rounding.
+    return hundredths / 25 + 1;
+}
+
 } // namespace printing

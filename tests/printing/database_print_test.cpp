@@ -203,9 +203,8 @@ TEST_F(DatabasePrint, PrintsTheListedRecordsAsAReport) {
         s.print_columns->item(column)->setCheckState(Qt::Unchecked);
     s.title->setText("库存报表");
     s.totals->click();
-    // Cells print only what fits them: the code and price columns are widened for whole
-    // codes and prices in any face of "宋体".
-    window.controls().list->header()->resizeSection(1, 130);
+    // Cells print only what fits them: the code column is wide enough from the start, the
+    // price column is widened for whole prices in any face of "宋体".
     window.controls().list->header()->resizeSection(9, 110);
     s.preview->click();
     QCoreApplication::processEvents();
