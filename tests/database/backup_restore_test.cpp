@@ -461,8 +461,9 @@ TEST_F(BackupRestore, AKilledRestoreLeavesTheDataFolderWhollyOldOrNew) {
         waitpid(child, &status, 0);
         close(reports[0]);
         close(answers[1]);
-        if (!kill_at)
+        if (!kill_at) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
         return std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - last_answer);
     };
@@ -526,8 +527,9 @@ TEST_F(BackupRestoreOnASmallDisk, RefusesAnArchiveThatLeavesTooLittleRoom) {
                           {{"pic/big.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED, c.size}});
         EXPECT_EQ(restore(archive_), c.result);
         EXPECT_FALSE(fs::exists(restore_staging_folder(program_)));
-        if (c.result == ZipFacility::kFailed)
+        if (c.result == ZipFacility::kFailed) {
             EXPECT_EQ(files_of(data()), before);
+        }
     }
     EXPECT_EQ(fs::file_size(pictures() / "big.jpg"), fits - (1 << 20));
 }
@@ -566,8 +568,9 @@ TEST_F(BackupRestore, DataFilesAndBackupsAreTheOwnersOnly) {
         EXPECT_TRUE(owners_only(file)) << file;
     ASSERT_EQ(restore(archive_), ZipFacility::kDone);
     for (const auto& entry : fs::recursive_directory_iterator(data()))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             EXPECT_TRUE(owners_only(entry.path())) << entry.path();
+        }
 }
 
 } // namespace

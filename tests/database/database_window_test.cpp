@@ -468,8 +468,9 @@ TEST_F(DatabaseWindowTest, ActionsDuringALoadLeaveTheListAsTheFileIs) {
         std::filesystem::remove(barcode_database_file(scratch_.path()));
         ASSERT_TRUE(make_delivered_files(scratch_.path(), context_.settings.database_password));
         store_many(kRecords);
-        if (!cases[row].while_opening)
+        if (!cases[row].while_opening) {
             ASSERT_NE(open_window(), nullptr);
+        }
         bool acted = false;
         QTimer during_the_load;
         QObject::connect(&during_the_load, &QTimer::timeout, [&] {

@@ -213,8 +213,9 @@ TEST_F(RecordEditingTest, DeleteRemovesOnlyTheRecordsOwnPictureThatNoOtherRecord
         EXPECT_TRUE(fs::exists(scratch_ / "data" / "secret.jpg"));
         EXPECT_TRUE(fs::exists(pictures() / "kept.jpg"));
         EXPECT_TRUE(fs::exists(pictures() / "named.jpg"));
-        if (is_plain_file_name(k.field_13))
+        if (is_plain_file_name(k.field_13)) {
             EXPECT_EQ(fs::exists(pictures() / k.field_13), !k.removes);
+        }
         EXPECT_EQ(context_.state.g_picture_name, "");
         EXPECT_EQ(c().code_edit->text(), "");
         EXPECT_EQ(c().product_name_edit->text(), "");

@@ -113,7 +113,7 @@ TEST_F(GeneratorProcesses, StartAfterTheFirstWasKilledSucceeds) {
 // The runtime folder is the user's alone; only without one does the lock go to the shared
 // temporary folder.
 TEST_F(GeneratorProcesses, LockIsKeptInTheRuntimeFolderWhenTheSessionHasOne) {
-    for (const auto [session, other] :
+    for (const auto& [session, other] :
          {std::pair{Session::kWithRuntimeFolder, Session::kWithoutRuntimeFolder},
           std::pair{Session::kWithoutRuntimeFolder, Session::kWithRuntimeFolder}}) {
         SCOPED_TRACE(session == Session::kWithRuntimeFolder ? "runtime folder" : "none");

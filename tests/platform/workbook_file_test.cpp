@@ -197,8 +197,9 @@ TEST(WorkbookFile, TextsUpToACellsLengthAreWrittenAndLongerOnesRefused) {
         const test_support::ParsedWorkbook parsed = test_support::parse_excel(file);
         ASSERT_TRUE(parsed.parsed);
         ASSERT_NE(parsed.find("Sheet1!B2"), nullptr);
-        if (text.front() != '\xF0')
+        if (text.front() != '\xF0') {
             EXPECT_TRUE(parsed.find("Sheet1!B2")->value == text);
+        }
         ASSERT_NE(parsed.find("Sheet1!A3"), nullptr);
         EXPECT_EQ(parsed.find("Sheet1!A3")->value, "after");
     }
