@@ -1,6 +1,7 @@
 #include "printing/formula_evaluator.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace printing {
 namespace {
@@ -66,13 +67,19 @@ FormulaEvaluator::Wait FormulaEvaluator::wait_for_answer(Clock::time_point deadl
 }
 
 // Waits for the answer of one evaluation, which may take kTimeLimit of the process's own time:
-// a formula that only waits for its turn on a busy machine is not cut off.
+// a formula that only waits for its turn on a busy machine is not cut off. The process's time
+// is read only once the answer has to be waited for, not for answers already come.
 FormulaEvaluator::Wait FormulaEvaluator::wait_for_evaluation(const KeepGoing& keep_going,
                                                              std::string_view& body) {
     const auto wall_deadline = Clock::now() + kWallLimit;
-    const auto cpu_deadline = process_->cpu_time() + kTimeLimit;
+    std::optional<std::chrono::milliseconds> cpu_deadline;
     const KeepGoing within_time = [&] {
-        return (!keep_going || keep_going()) && process_->cpu_time() <= cpu_deadline;
+        if (keep_going && !keep_going())
+            return false;
+        const std::chrono::milliseconds used = process_->cpu_time();
+        if (!cpu_deadline)
+            cpu_deadline = used + kTimeLimit;
+        return used <= *cpu_deadline;
     };
     return wait_for_answer(wall_deadline, within_time, body);
 }
