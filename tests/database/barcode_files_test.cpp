@@ -2,6 +2,7 @@
 #include "database/database_settings.h"
 #include "database/record_file_engine.h"
 #include "platform/program_folder.h"
+#include "support/program_copy.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,18 @@ TEST(DeliveredFiles, EmptyBarcodeDatabaseWithItsFieldsAndIndex) {
     EXPECT_EQ(engine.record_count(), 1);
 }
 
+// The program folder may hold a shop's records by now: its files are only read, through a copy.
 TEST(DeliveredFiles, TheBuildPutsThemInTheProgramFolder) {
+    test_support::ScratchFolder scratch;
+    const std::filesystem::path built = test_support::built_program_folder() / "data";
+    std::filesystem::create_directory(scratch / "data");
+    for (const char* name : {"data.edb", "data.edt", "enx"})
+        std::filesystem::copy(built / name, scratch / "data" / name,
+                              std::filesystem::copy_options::recursive);
     RecordFileEngine engine;
-    const std::filesystem::path folder(PROGRAM_FOLDER);
-    EXPECT_TRUE(engine.open(barcode_database_file(folder), kBarcodeAlias,
-                            DatabaseSettings{}.database_password, {barcode_index_file(folder)}));
+    EXPECT_TRUE(engine.open(barcode_database_file(scratch.path()), kBarcodeAlias,
+                            DatabaseSettings{}.database_password,
+                            {barcode_index_file(scratch.path())}));
 }
 
 TEST(DatabaseSettingsFile, OverridesOnlyTheNamedSettings) {

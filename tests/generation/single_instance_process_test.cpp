@@ -1,4 +1,5 @@
 #include "platform/named_mutex.h"
+#include "support/program_copy.h"
 #include "support/scratch_folder.h"
 
 #include <QProcess>
@@ -32,7 +33,7 @@ bool is_locked(const fs::path& file) {
     return locked;
 }
 
-// Real generator processes started from the build's program folder, each logging its message
+// Real generator processes started from a copy of the program folder, each logging its message
 // boxes to a file instead of showing them.
 class GeneratorProcesses : public ::testing::Test {
 protected:
@@ -45,7 +46,7 @@ protected:
         if (session == Session::kWithoutRuntimeFolder)
             env.remove("XDG_RUNTIME_DIR");
         process->setProcessEnvironment(env);
-        process->start(PROGRAM_FOLDER "/zorvik", {});
+        process->start(QString::fromStdString((program_ / "zorvik").string()), {});
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
@@ -81,6 +82,7 @@ protected:
     }
 
     test_support::ScratchFolder scratch_;
+    test_support::ProgramCopy program_{scratch_ / "program"};
 };
 
 TEST_F(GeneratorProcesses, SecondInstanceWarnsOnceAndEndsWithZero) {

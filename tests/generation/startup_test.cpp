@@ -10,6 +10,7 @@
 #include "platform/scripted_dialog_host.h"
 #include "resources/stored_files.h"
 #include "splash_click.h"
+#include "support/program_copy.h"
 #include "support/scratch_folder.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ TEST_F(StartUp, HelpWithoutAViewerOpensTheHtmlPages) {
 
     EXPECT_EQ(recorded->opened,
               std::vector<std::string>{(scratch_ / "help" / "index.html").string()});
-    const std::filesystem::path built = std::filesystem::path(PROGRAM_FOLDER) / "help";
+    const std::filesystem::path built = test_support::built_program_folder() / "help";
     EXPECT_EQ(read_file(built / "index.html"),
               read_file(std::filesystem::path(TEST_SOURCE_DIR) / ".." / "resources" / "help" /
                         "index.html"));

@@ -48,7 +48,7 @@ protected:
         write_package(scratch_ / "next.dat", package);
         QProcess helper;
         helper.setWorkingDirectory(QString::fromStdString(source().string()));
-        helper.start(PROGRAM_FOLDER "/interrupted_install",
+        helper.start(TEST_PROGRAM_FOLDER "/interrupted_install",
                      {QString::fromStdString((scratch_ / "next.dat").string()),
                       QString::fromStdString(product()), where});
         ASSERT_TRUE(helper.waitForStarted(20000));

@@ -1,4 +1,5 @@
 #include "installer/package_writer.h"
+#include "support/program_copy.h"
 #include "support/scratch_folder.h"
 
 #include <QProcess>
@@ -13,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The real program started from the build's program folder, logging its boxes to a file.
+// The real program started from a copy of the program folder, logging its boxes to a file.
 class WendrelProcess : public ::testing::Test {
 protected:
     std::vector<std::string> run(const QStringList& arguments, const QString& clicks = {}) {
@@ -27,7 +28,7 @@ protected:
             env.insert("WENDREL_CLICKS", clicks);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(QString::fromStdString(scratch_.path().string()));
-        process.start(PROGRAM_FOLDER "/wendrel", arguments);
+        process.start(QString::fromStdString((program_ / "wendrel").string()), arguments);
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
@@ -42,6 +43,7 @@ protected:
     }
 
     test_support::ScratchFolder scratch_;
+    test_support::ProgramCopy program_{scratch_ / "program"};
 };
 
 TEST_F(WendrelProcess, ArgumentCountOtherThanOneIsRefused) {

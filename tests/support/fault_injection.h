@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// Runs a program with a shim preloaded that counts every call changing something below one
+// folder (creating, writing, truncating, renaming, linking, removing, changing modes) and at a
+// chosen one kills the program or answers that the disk is full. Syncs are seen but not counted.
+enum class Fault {
+    kNone,    // only count
+    kKill,    // SIGKILL before the change numbered `at`
+    kNoSpace, // from the space-taking call numbered `at` on, every such call fails with ENOSPC
+};
+
+struct FaultCall {
+    enum class Kind { kChange, kTakesSpace, kSync };
+    long point = 0; // the change's number; a sync carries the number of the change before it
+    Kind kind = Kind::kChange;
+    std::string call; // the C library function
+    std::filesystem::path path;
+    std::filesystem::path second_path; // a rename's or link's target
+};
+
+struct FaultRun {
+    bool killed = false;  // ended by the fault
+    bool stopped = false; // ended by the caller, once the program was where it wanted it
+    int exit_code = -1;   // when it ended by itself
+    std::vector<FaultCall> calls;
+
+    long changes() const;     // changes counted, the one killed before included
+    long space_calls() const; // calls that take space
+};
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs `command` (the program and its arguments) with this process's environment and `added`,
+// watching `folder`, and waits for it to end. A program that does not end by itself (a window)
+// is killed once `arrived` answers true; it is asked every few milliseconds.
+FaultRun run_with_fault(const std::vector<std::string>& command,
+                        const std::filesystem::path& folder, Fault fault = Fault::kNone,
+                        long at = 0, const Environment& added = {},
+                        const std::function<bool()>& arrived = {});
+
+} // namespace test_support
