@@ -56,7 +56,10 @@ fs::path unused_removed_name(const fs::path& program_folder) {
 void discard(const fs::path& program_folder, const fs::path& old) {
     const fs::path removed = unused_removed_name(program_folder);
     std::error_code error;
-    fs::remove_all(move(old, removed) ? removed : old, error);
+    fs::rename(old, removed, error);
+    // The rename reaches the disk before anything of the folder goes.
+    platform::sync_to_disk(program_folder);
+    fs::remove_all(error ? old : removed, error);
 }
 
 // What earlier restores set aside and could not remove then.
@@ -81,8 +84,9 @@ bool make_empty_staging_folder(const fs::path& program_folder) {
     const fs::path staging = restore_staging_folder(program_folder);
     std::error_code error;
     fs::remove_all(staging, error);
-    fs::remove_all(checked_data_folder(program_folder), error);
-    return !is_present(checked_data_folder(program_folder)) && fs::create_directory(staging, error);
+    return !is_present(checked_data_folder(program_folder)) &&
+           !is_present(replaced_data_folder(program_folder)) &&
+           fs::create_directory(staging, error);
 }
 
 bool swap_in_staged_data_folder(const fs::path& program_folder) {
@@ -92,10 +96,8 @@ bool swap_in_staged_data_folder(const fs::path& program_folder) {
     if (!platform::sync_tree_to_disk(restore_staging_folder(program_folder)) ||
         !move(restore_staging_folder(program_folder), checked))
         return false;
-    if (is_present(replaced))
-        discard(program_folder, replaced);
     const bool had_data = is_present(data);
-    if (is_present(replaced) || (had_data && !move(data, replaced)))
+    if (had_data && !move(data, replaced))
         return false;
     if (!move(checked, data)) {
         if (had_data)
