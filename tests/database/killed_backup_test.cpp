@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace database::testing {
 namespace {
 
@@ -61,6 +63,7 @@ TEST_F(DataFolderFaults, TheNextBackupRemovesThePartThatAKilledOneLeft) {
         EXPECT_EQ(names_in(backups), expected);
         fs::remove(backups / "20261214.Ebak");
     }
+    std::cout << "backup killed at " << while_the_part_stands.size() << " points\n";
 }
 
 } // namespace
