@@ -2,6 +2,7 @@
 
 #include "database/password_hash.h"
 #include "database/record_file.h"
+#include "platform/durable_files.h"
 #include "platform/hidden_file.h"
 #include "platform/profile_file.h"
 
@@ -70,10 +71,8 @@ bool create_admin_database(RecordFileEngine& engine, const fs::path& program_fol
                 whole_and_keyed(engine, built, settings) && platform::make_hidden_file(built);
     if (made) {
         // The companion goes first; the rename of the file itself completes the creation.
-        fs::rename(companion_file(built), companion_file(target), error);
-        if (!error)
-            fs::rename(built, target, error);
-        made = !error;
+        made = platform::rename_durably(companion_file(built), companion_file(target), error) &&
+               platform::rename_durably(built, target, error);
     }
     fs::remove_all(folder, error);
     return made;

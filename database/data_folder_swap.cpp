@@ -1,6 +1,10 @@
 #include "database/data_folder_swap.h"
 
+#include "platform/durable_files.h"
+
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace database {
 namespace {
@@ -11,9 +15,63 @@ fs::path data_folder(const fs::path& program_folder) {
     return program_folder / "data";
 }
 
+// The staging folder once it is whole, checked and on the disk.
+fs::path checked_data_folder(const fs::path& program_folder) {
+    return program_folder / "data.checked";
+}
+
 // The old folder, from the first rename of a swap until the swap is complete.
 fs::path replaced_data_folder(const fs::path& program_folder) {
     return program_folder / "data.replaced";
+}
+
+constexpr const char* kRemovedPrefix = "data.removed.";
+
+bool is_present(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// A folder itself, not a link to one.
+bool is_real_folder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+bool move(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    return platform::rename_durably(from, to, error);
+}
+
+fs::path unused_removed_name(const fs::path& program_folder) {
+    for (int number = 1;; ++number) {
+        const fs::path name = program_folder / (kRemovedPrefix + std::to_string(number));
+        if (!is_present(name))
+            return name;
+    }
+}
+
+// Renames an old folder to a name of its own and removes what of it can be removed: what
+// cannot stays under that name, where it blocks no later restore.
+void discard(const fs::path& program_folder, const fs::path& old) {
+    const fs::path removed = unused_removed_name(program_folder);
+    std::error_code error;
+    fs::rename(old, removed, error);
+    // The rename reaches the disk before anything of the folder goes.
+    platform::sync_to_disk(program_folder);
+    fs::remove_all(error ? old : removed, error);
+}
+
+// What earlier restores set aside and could not remove then.
+void remove_discarded_folders(const fs::path& program_folder) {
+    std::vector<fs::path> discarded;
+    std::error_code error;
+    for (fs::directory_iterator walk(program_folder, error), end; !error && walk != end;
+         walk.increment(error))
+        if (walk->path().filename().string().rfind(kRemovedPrefix, 0) == 0)
+            discarded.push_back(walk->path());
+    for (const fs::path& folder : discarded)
+        fs::remove_all(folder, error);
 }
 
 } // namespace
@@ -22,38 +80,52 @@ fs::path restore_staging_folder(const fs::path& program_folder) {
     return program_folder / "data.restoring";
 }
 
+bool make_empty_staging_folder(const fs::path& program_folder) {
+    const fs::path staging = restore_staging_folder(program_folder);
+    std::error_code error;
+    fs::remove_all(staging, error);
+    return !is_present(checked_data_folder(program_folder)) &&
+           !is_present(replaced_data_folder(program_folder)) &&
+           fs::create_directory(staging, error);
+}
+
 bool swap_in_staged_data_folder(const fs::path& program_folder) {
     const fs::path data = data_folder(program_folder);
+    const fs::path checked = checked_data_folder(program_folder);
     const fs::path replaced = replaced_data_folder(program_folder);
-    std::error_code error;
-    fs::remove_all(replaced, error);
-    if (error)
+    if (!platform::sync_tree_to_disk(restore_staging_folder(program_folder)) ||
+        !move(restore_staging_folder(program_folder), checked))
         return false;
-    fs::rename(data, replaced, error);
-    // The staging folder is whole and checked from here on: a start after a kill puts it in.
-    if (error && fs::exists(data, error))
+    const bool had_data = is_present(data);
+    if (had_data && !move(data, replaced))
         return false;
-    fs::rename(restore_staging_folder(program_folder), data, error);
-    if (error) {
-        fs::rename(replaced, data, error);
+    if (!move(checked, data)) {
+        if (had_data)
+            move(replaced, data);
         return false;
     }
-    fs::remove_all(replaced, error);
+    if (had_data)
+        discard(program_folder, replaced);
     return true;
 }
 
 void finish_interrupted_restore(const fs::path& program_folder) {
     const fs::path data = data_folder(program_folder);
+    const fs::path checked = checked_data_folder(program_folder);
     const fs::path replaced = replaced_data_folder(program_folder);
-    const fs::path staging = restore_staging_folder(program_folder);
-    std::error_code error;
-    if (!fs::exists(data, error) && !error && fs::exists(replaced, error)) {
-        fs::rename(fs::exists(staging, error) ? staging : replaced, data, error);
-        if (error)
-            return;
+    if (!is_present(data)) {
+        if (is_real_folder(checked))
+            move(checked, data);
+        else if (is_real_folder(replaced))
+            move(replaced, data);
     }
-    fs::remove_all(staging, error);
-    fs::remove_all(replaced, error);
+    std::error_code error;
+    fs::remove_all(restore_staging_folder(program_folder), error);
+    if (is_present(data) || !is_real_folder(checked))
+        fs::remove_all(checked, error);
+    if (is_present(replaced) && (is_present(data) || !is_real_folder(replaced)))
+        discard(program_folder, replaced);
+    remove_discarded_folders(program_folder);
 }
 
 } // namespace database

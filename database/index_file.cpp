@@ -1,5 +1,6 @@
 #include "database/index_file.h"
 
+#include "platform/durable_files.h"
 #include "platform/owner_only_file.h"
 
 #include <fstream>
@@ -52,8 +53,7 @@ bool write_index_file(const std::filesystem::path& file, const IndexFile& index)
             return false;
     }
     std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    if (!error)
+    if (platform::rename_durably(partial, file, error))
         return true;
     std::filesystem::remove(partial, error);
     return false;

@@ -17,10 +17,13 @@ std::optional<std::string> find_product_picture(const std::filesystem::path& pic
     const std::string prefix = code + ".";
     std::vector<std::string> matches;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(picture_folder, error)) {
-        const std::string name = entry.path().filename().string();
+    // Stepped with the error overload: a folder that fails to read on finds no picture.
+    for (std::filesystem::directory_iterator walk(picture_folder, error), end;
+         !error && walk != end; walk.increment(error)) {
+        const std::string name = walk->path().filename().string();
+        std::error_code unreadable;
         if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            entry.is_regular_file(error))
+            walk->is_regular_file(unreadable))
             matches.push_back(name);
     }
     if (matches.empty())

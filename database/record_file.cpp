@@ -2,6 +2,7 @@
 
 #include "database/gbk_collation.h"
 #include "database/index_file.h"
+#include "platform/durable_files.h"
 #include "platform/owner_only_file.h"
 
 #include <algorithm>
@@ -233,11 +234,12 @@ bool touch_companion(const fs::path& file) {
     return platform::make_owner_only_file(companion_file(file));
 }
 
-// Puts a closed file in place of the target, whose log files must not outlive it.
+// Puts a closed file in place of the target, whose log files must not outlive it; the file
+// is on the disk before it takes the name.
 bool rename_over(const fs::path& partial, const fs::path& target) {
     remove_log_files(target);
     std::error_code error;
-    fs::rename(partial, target, error);
+    platform::rename_durably(partial, target, error);
     if (error)
         remove_quietly(partial);
     return !error;
@@ -302,10 +304,8 @@ bool replace_record_file(const fs::path& file, const fs::path& target) {
         return false;
     remove_log_files(file);
     const fs::path companion = companion_file(file);
-    if (fs::exists(companion, error)) {
-        fs::rename(companion, companion_file(target), error);
-        return !error;
-    }
+    if (fs::exists(companion, error))
+        return platform::rename_durably(companion, companion_file(target), error);
     return touch_companion(target);
 }
 

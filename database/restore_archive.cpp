@@ -5,8 +5,6 @@
 #include "database/restore_entries.h"
 #include "database/staged_record_files.h"
 
-#include <system_error>
-
 namespace database {
 namespace {
 
@@ -23,13 +21,14 @@ int restore_backup(const ZipFacility& zip, const fs::path& program_folder, const
                    const DatabaseSettings& settings) {
     finish_interrupted_restore(program_folder);
     const fs::path staging = restore_staging_folder(program_folder);
-    const bool restored = acceptable_archive(archive, program_folder) &&
-                          zip.unpack(archive, staging) == ZipFacility::kDone &&
-                          keep_present_files(program_folder / "data", staging) &&
-                          staged_data_folder_usable(staging, settings) &&
-                          swap_in_staged_data_folder(program_folder);
-    std::error_code error;
-    fs::remove_all(staging, error);
+    // Nothing is unpacked into what an earlier restore left.
+    const bool restored =
+        make_empty_staging_folder(program_folder) && acceptable_archive(archive, program_folder) &&
+        zip.unpack(archive, staging) == ZipFacility::kDone &&
+        keep_present_files(program_folder / "data", staging) &&
+        staged_data_folder_usable(staging, settings) && swap_in_staged_data_folder(program_folder);
+    // Removes what a failure left; after a success, what of the old folder can go now.
+    finish_interrupted_restore(program_folder);
     return restored ? ZipFacility::kDone : ZipFacility::kFailed;
 }
 

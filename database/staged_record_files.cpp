@@ -6,6 +6,7 @@
 #include "database/record_file.h"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 namespace database {
@@ -49,20 +50,37 @@ bool admin_database_absent_or_usable(const fs::path& staging, const std::string&
            holds_password_hash(*opened, kQueryPassword);
 }
 
+// A companion file is written when its record file is replaced: it must be a file that opens
+// for writing, as a folder of that name never does.
+bool opens_for_writing(const fs::path& file) {
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(file, error)) &&
+           std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).is_open();
+}
+
 // Opening runs the engine's own checks, which also refuse a file carrying triggers or views
 // that would run SQL on the next change.
+bool opens_as_record_file(const fs::path& file, const DatabaseSettings& settings) {
+    // The administrator file, also one that an interrupted creation left in its own folder.
+    const std::string& password =
+        file.filename() == "admin.edb" ? settings.admin_file_password : settings.database_password;
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(file, error)) &&
+           RecordFile::open(file, password, {});
+}
+
+// Every record file and companion file, wherever it stands, is one the program can open.
 bool every_record_file_opens(const fs::path& staging, const DatabaseSettings& settings) {
     std::error_code error;
     for (fs::recursive_directory_iterator walk(staging, error), end; !error && walk != end;
          walk.increment(error)) {
         const fs::path& file = walk->path();
+        if (file.extension() == companion_file(file).extension() && !opens_for_writing(file))
+            return false;
         if (file == staged(staging, barcode_database_file({})) ||
             file == staged(staging, admin_database_file({})))
             continue; // checked more closely above
-        // The administrator file, also one that an interrupted creation left in its own folder.
-        const std::string& password = file.filename() == "admin.edb" ? settings.admin_file_password
-                                                                     : settings.database_password;
-        if (file.extension() == ".edb" && !RecordFile::open(file, password, {}))
+        if (file.extension() == ".edb" && !opens_as_record_file(file, settings))
             return false;
     }
     return !error;

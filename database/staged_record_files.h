@@ -11,7 +11,7 @@ namespace database {
 // when there is one, opens with the administrator-file password and holds exactly one record
 // of the two password fields, each a hash string a password can match; every other record
 // file opens with the key the program uses for it and holds only what the engine creates;
-// "pic", when there is one, is a folder.
+// every companion file is a file that opens for writing; "pic", when there is one, is a folder.
 bool staged_data_folder_usable(const std::filesystem::path& staging,
                                const DatabaseSettings& settings);
 

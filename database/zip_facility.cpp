@@ -1,6 +1,7 @@
 #include "database/zip_facility.h"
 
 #include "database/record_file.h"
+#include "database/zip_records.h"
 #include "platform/gbk.h"
 #include "platform/owner_only_file.h"
 
@@ -197,32 +198,13 @@ bool is_symlink_mode(const unz_file_info64& info) {
     return ((info.external_fa >> 16) & S_IFMT) == S_IFLNK;
 }
 
-std::uint64_t little_endian(const unsigned char* bytes, int count) {
-    std::uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// The sizes that a ZIP64 extra field holds in place of the directory's 0xffffffff, in the
-// order the format fixes; the library leaves them unread on 64-bit systems.
+// The library leaves the sizes of a ZIP64 extra field unread on 64-bit systems.
 void take_zip64_sizes(const std::string& extra, unz_file_info64& info) {
-    constexpr std::uint64_t kInExtraField = 0xffffffffu;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(extra.data());
-    for (std::size_t at = 0; at + 4 <= extra.size();) {
-        const auto id = little_endian(bytes + at, 2);
-        const auto size = static_cast<std::size_t>(little_endian(bytes + at + 2, 2));
-        std::size_t field = at + 4;
-        const std::size_t end = std::min(field + size, extra.size());
-        if (id == 1) {
-            for (ZPOS64_T* value : {&info.uncompressed_size, &info.compressed_size})
-                if (*value == kInExtraField && field + 8 <= end) {
-                    *value = little_endian(bytes + field, 8);
-                    field += 8;
-                }
-            return;
-        }
-        at = end;
+    std::uint64_t size = info.uncompressed_size;
+    std::uint64_t packed = info.compressed_size;
+    if (take_zip64_fields(extra, {&size, &packed})) {
+        info.uncompressed_size = size;
+        info.compressed_size = packed;
     }
 }
 
@@ -393,6 +375,8 @@ int ZipFacility::pack(const fs::path& source, const fs::path& archive,
 }
 
 std::optional<std::vector<ZipEntry>> ZipFacility::read_directory(const fs::path& archive) {
+    if (!zip_records_agree(archive))
+        return std::nullopt;
     UnzipHandle unzip(unzOpen64(archive.c_str()));
     if (!unzip)
         return std::nullopt;

@@ -14,4 +14,10 @@ bool make_owner_only_file(const std::filesystem::path& file) {
     return ::close(fd) == 0 && changed;
 }
 
+bool is_own_private_file(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 } // namespace platform

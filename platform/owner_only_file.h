@@ -9,4 +9,8 @@ namespace platform {
 // it is written afterwards. False when the file cannot be made or changed.
 bool make_owner_only_file(const std::filesystem::path& file);
 
+// A regular file, not a link, of this user that only the user may read or write: one that
+// make_owner_only_file made, as far as can be told.
+bool is_own_private_file(const std::filesystem::path& file);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -105,6 +106,10 @@ std::optional<std::string> QtDialogHost::input_password(const std::string& title
     QInputDialog box;
     box.setWindowTitle(q(title));
     box.setTextEchoMode(QLineEdit::Password);
+    // The title asks for the password; the box's own prompt ("Enter a value:") stays away.
+    box.setLabelText(QString());
+    if (auto* prompt = box.findChild<QLabel*>())
+        prompt->hide();
     // The box's layout sets its own minimum size: the edit field widens it.
     if (auto* edit = box.findChild<QLineEdit*>())
         edit->setMinimumWidth(width_for_title(q(title)));

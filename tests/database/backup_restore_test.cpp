@@ -1,4 +1,5 @@
 #include "barcode_records.h"
+#include "data_folder_fixture.h"
 #include "database/admin_database.h"
 #include "database/backup_archive.h"
 #include "database/data_folder_swap.h"
@@ -46,54 +47,6 @@ TEST(BackupArchiveName, IsTheFolderAndTheDateWithoutLeadingZeros) {
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(backup_archive_path(cases[i].folder, cases[i].date), cases[i].path)
             << "case " << i;
-}
-
-// The size and a hash of the bytes: short enough to show when folders differ.
-std::string fingerprint(const std::string& bytes) {
-    return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
-}
-
-// Every file of a folder with the fingerprint of its bytes, by relative name.
-std::map<std::string, std::string> files_of(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[entry.path().lexically_relative(folder).generic_string()] =
-                fingerprint(read_file(entry.path()));
-    return files;
-}
-
-// A program folder as the program leaves it: records, the administrator database with the
-// login password, a picture.
-void make_program_folder(const fs::path& program, const DatabaseSettings& settings,
-                         const std::vector<std::vector<FieldValue>>& records,
-                         const std::string& login_password) {
-    make_barcode_folder(program, settings.database_password, records);
-    RecordFileEngine engine;
-    ASSERT_TRUE(create_admin_database(engine, program, settings));
-    ASSERT_TRUE(
-        engine.open(admin_database_file(program), kAdminAlias, settings.admin_file_password));
-    ASSERT_TRUE(store_password(engine, kLoginPassword, login_password));
-}
-
-// The login password that the administrator database of the program folder accepts, of the
-// two given; empty when it accepts neither or does not open.
-std::string accepted_login(const fs::path& program, const DatabaseSettings& settings,
-                           const std::vector<std::string>& passwords) {
-    RecordFileEngine engine;
-    if (!engine.open(admin_database_file(program), kAdminAlias, settings.admin_file_password))
-        return {};
-    for (const std::string& password : passwords)
-        if (entered_password_matches(engine, kLoginPassword, password))
-            return password;
-    return {};
-}
-
-// The administrator database opens with its key and holds its one record.
-bool admin_database_opens(const fs::path& program, const DatabaseSettings& settings) {
-    RecordFileEngine engine;
-    return engine.open(admin_database_file(program), kAdminAlias, settings.admin_file_password) &&
-           engine.record_count() == 1;
 }
 
 class BackupRestore : public ::testing::Test {
@@ -310,6 +263,14 @@ TEST_F(BackupRestore, RefusesHostileArchivesAndChangesNothing) {
         /* 25 */
         {{"pic/1.jpg", "", kUtf8Flag, S_IFREG | 0644, Z_DEFLATED,
           kLargestRestoredData + (1 << 20)}},
+        /* 26 a folder where a file is that the program opens */
+        {{"data.edb", good_database}, {"data.edt/", "", kUtf8Flag, S_IFDIR | 0755}},
+        /* 27 */ {{"data.edt/x", "x"}},
+        /* 28 */ {{"enx/条码号码.enx/", "", kUtf8Flag, S_IFDIR | 0755}},
+        /* 29 */ {{"admin.edt/", "", kUtf8Flag, S_IFDIR | 0755}},
+        /* 30 */ {{"Dtemp.edt/", "", kUtf8Flag, S_IFDIR | 0755}},
+        /* 31 */ {{"datatemp.edb/", "", kUtf8Flag, S_IFDIR | 0755}},
+        /* 32 */ {{"enx/", "", kUtf8Flag, S_IFDIR | 0755}, {"enx", "plain file"}},
     };
     const auto before = files_of(data());
     for (std::size_t i = 0; i < hostile.size(); ++i) {
@@ -340,6 +301,97 @@ TEST_F(BackupRestore, RefusesDamagedArchivesAndChangesNothing) {
     }
 }
 
+// The little-endian field of `size` bytes at `at`.
+std::uint64_t field_at(const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+void set_field_at(std::string& bytes, std::size_t at, int size, std::uint64_t value) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// Where the records of an archive without comment lie.
+struct ZipLayout {
+    std::size_t end_record;
+    std::vector<std::size_t> directory_entries;
+};
+
+ZipLayout layout_of(const std::string& bytes) {
+    ZipLayout layout{bytes.size() - 22, {}};
+    std::size_t at = field_at(bytes, layout.end_record + 16, 4);
+    while (field_at(bytes, at, 4) == 0x02014b50) {
+        layout.directory_entries.push_back(at);
+        at += 46 + field_at(bytes, at + 28, 2) + field_at(bytes, at + 30, 2) +
+              field_at(bytes, at + 32, 2);
+    }
+    return layout;
+}
+
+// The end record, the central directory and the local headers of an archive disagree: the
+// uncounted, misnamed or misplaced entries would be skipped or taken for others.
+TEST_F(BackupRestore, RefusesAnArchiveWhoseDirectoryDisagreesWithItsEntries) {
+    const fs::path new_program = scratch_ / "new";
+    make_program_folder(new_program, settings_, {barcode_record({{kCode, std::string("1")}})},
+                        kNewLogin);
+    write_zip_fixture(archive_, {{"admin.edb", read_file(admin_database_file(new_program))},
+                                 {"pic/a.jpg", "same picture"},
+                                 {"pic/b.jpg", "same picture"},
+                                 {"data.edb", read_file(barcode_database_file(new_program))}});
+    const std::string whole = read_file(archive_);
+    const ZipLayout layout = layout_of(whole);
+    ASSERT_EQ(layout.directory_entries.size(), 4u);
+    const std::size_t end = layout.end_record;
+    const std::size_t picture_b = layout.directory_entries[2];
+    using Damage = std::function<void(std::string&)>;
+    const std::vector<std::pair<const char*, Damage>> damages{
+        {"counted one entry fewer",
+         [&](std::string& bytes) {
+             set_field_at(bytes, end + 8, 2, 3);
+             set_field_at(bytes, end + 10, 2, 3);
+         }},
+        {"counted one entry more",
+         [&](std::string& bytes) {
+             set_field_at(bytes, end + 8, 2, 5);
+             set_field_at(bytes, end + 10, 2, 5);
+         }},
+        {"a directory name that its local header does not hold",
+         [&](std::string& bytes) { bytes[picture_b + 46 + 4] = 'c'; }},
+        {"an entry placed at another entry's local header",
+         [&](std::string& bytes) {
+             set_field_at(bytes, picture_b + 42, 4,
+                          field_at(bytes, layout.directory_entries[1] + 42, 4));
+         }},
+        {"a directory size other than its entries'",
+         [&](std::string& bytes) {
+             set_field_at(bytes, picture_b + 20, 4, field_at(bytes, picture_b + 20, 4) + 1);
+         }},
+        {"a directory of another size than the end record says",
+         [&](std::string& bytes) {
+             set_field_at(bytes, end + 12, 4, field_at(bytes, end + 12, 4) - 46);
+         }},
+    };
+    const auto before = files_of(data());
+    const fs::path old_copy = scratch_ / "old_copy";
+    fs::copy(data(), old_copy, fs::copy_options::recursive);
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        fs::remove_all(data());
+        fs::copy(old_copy, data(), fs::copy_options::recursive);
+        std::string damaged = whole;
+        damage(damaged);
+        write_file(archive_, damaged);
+        EXPECT_EQ(restore(archive_), ZipFacility::kFailed);
+        EXPECT_EQ(files_of(data()), before);
+        EXPECT_EQ(accepted_login(program_, settings_, {kOldLogin, kNewLogin}), kOldLogin);
+    }
+    write_file(archive_, whole);
+    EXPECT_EQ(restore(archive_), ZipFacility::kDone);
+    EXPECT_EQ(accepted_login(program_, settings_, {kOldLogin, kNewLogin}), kNewLogin);
+}
+
 TEST_F(BackupRestore, RemovesAStagingFolderThatAKillLeft) {
     ASSERT_EQ(backup(archive_), ZipFacility::kDone);
     const fs::path staging = restore_staging_folder(program_);
@@ -363,18 +415,21 @@ TEST_F(BackupRestore, TheNextStartFinishesOrUndoesAnInterruptedSwap) {
     const fs::path old_copy = scratch_ / "old_copy";
     fs::copy(data(), old_copy, fs::copy_options::recursive);
     const fs::path staging = restore_staging_folder(program_);
+    const fs::path checked = program_ / "data.checked";
     const fs::path replaced = program_ / "data.replaced";
     enum Source { kOld, kNew, kHalfNew, kHalfOld, kNone };
     struct Case {
-        Source data, staging, replaced;
+        Source data, staging, checked, replaced;
         bool whole_new;
     };
     const std::vector<Case> cases{
-        /* 0 killed while unpacking */ {kOld, kHalfNew, kNone, false},
-        /* 1 checked, not yet swapped */ {kOld, kNew, kNone, false},
-        /* 2 between the two renames */ {kNone, kNew, kOld, true},
-        /* 3 while the old folder was removed */ {kNew, kNone, kHalfOld, true},
-        /* 4 */ {kNone, kNone, kOld, false},
+        /* 0 killed while unpacking */ {kOld, kHalfNew, kNone, kNone, false},
+        /* 1 unpacked, not yet known whole */ {kOld, kNew, kNone, kNone, false},
+        /* 2 checked, not yet swapped */ {kOld, kNone, kNew, kNone, false},
+        /* 3 between the two renames */ {kNone, kNone, kNew, kOld, true},
+        /* 4 a staging folder that no check passed */ {kNone, kNew, kNone, kOld, false},
+        /* 5 while the old folder was removed */ {kNew, kNone, kNone, kHalfOld, true},
+        /* 6 */ {kNone, kNone, kNone, kOld, false},
     };
     const auto make = [&](Source source, const fs::path& folder) {
         fs::remove_all(folder);
@@ -389,11 +444,11 @@ TEST_F(BackupRestore, TheNextStartFinishesOrUndoesAnInterruptedSwap) {
         SCOPED_TRACE("case " + std::to_string(i));
         make(cases[i].data, data());
         make(cases[i].staging, staging);
+        make(cases[i].checked, checked);
         make(cases[i].replaced, replaced);
         finish_interrupted_restore(program_);
         EXPECT_EQ(files_of(data()), cases[i].whole_new ? new_files : old_files);
-        EXPECT_FALSE(fs::exists(staging));
-        EXPECT_FALSE(fs::exists(replaced));
+        EXPECT_EQ(left_beside_data(program_), std::vector<std::string>{});
         EXPECT_EQ(codes().size(), cases[i].whole_new ? 1u : 2u);
     }
 }

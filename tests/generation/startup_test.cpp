@@ -84,17 +84,18 @@ TEST_F(StartUp, ExistingFontFileIsLeftAsItIs) {
     EXPECT_EQ(read_file(scratch_ / "Ocrb10n.ttf"), "kept");
 }
 
-// A restore killed after it moved the old data folder aside, before the new one took its name.
+// A restore killed after it moved the old data folder aside, before the new one, checked
+// whole, took its name.
 TEST_F(StartUp, PutsInTheDataFolderOfARestoreCutOffMidway) {
     for (const auto& [folder, bytes] :
-         {std::pair{"data.restoring", "new"}, {"data.replaced", "old"}}) {
+         {std::pair{"data.checked", "new"}, {"data.replaced", "old"}}) {
         std::filesystem::create_directories(scratch_ / folder);
         test_support::write_file(scratch_ / folder / "data.edb", bytes);
     }
     MainWindow window;
     start(window);
     EXPECT_EQ(read_file(scratch_ / "data" / "data.edb"), "new");
-    EXPECT_FALSE(std::filesystem::exists(scratch_ / "data.restoring"));
+    EXPECT_FALSE(std::filesystem::exists(scratch_ / "data.checked"));
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "data.replaced"));
 }
 

@@ -115,5 +115,25 @@ TEST(QtDialogHost, PasswordBoxShowsItsWholeTitle) {
     }
 }
 
+// The password box shows its title, the edit field and the two buttons, and no prompt of its
+// own ("输入一个值:" in Qt's Chinese texts) above the field.
+TEST(QtDialogHost, PasswordBoxShowsNoPromptText) {
+    ASSERT_TRUE(load_qt_translations(*QCoreApplication::instance()));
+    std::vector<std::string> shown_texts;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown_texts.push_back(label->text().toStdString());
+        auto* edit = box->findChild<QLineEdit*>();
+        QTest::keyClicks(edit, "192735");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(QtDialogHost().input_password("请输入密码："), std::optional<std::string>("192735"));
+    EXPECT_EQ(shown_texts, std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace platform
