@@ -5,10 +5,16 @@
 namespace printing {
 namespace {
 
-// Freezes the global object and everything reachable from it, so an expression cannot leave
-// a value or a changed built-in behind.
-constexpr const char* kFreezeBuiltIns = R"((function () {
+// Freezes the global object and everything reachable from it, and from the objects that only
+// instances lead to (the iterator and generator prototypes), so an expression cannot leave a
+// value or a changed built-in behind. The legacy RegExp statics ($1, lastMatch, ...) would
+// carry a match over to the next evaluation, so they go first.
+constexpr const char* kFreezeBuiltIns = R"js((function () {
     "use strict";
+    ["$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9", "input", "$_", "lastMatch", "$&",
+     "lastParen", "$+", "leftContext", "$`", "rightContext", "$'"].forEach(function (name) {
+        delete RegExp[name];
+    });
     var seen = new Set();
     function freeze(o) {
         if (o === null || (typeof o !== "object" && typeof o !== "function") || seen.has(o))
@@ -27,47 +33,74 @@ constexpr const char* kFreezeBuiltIns = R"((function () {
         freeze(Object.getPrototypeOf(o));
     }
     freeze(Function("return this")());
-})())";
+    ["[].values()", "new Map().entries()", "new Set().values()", "''[Symbol.iterator]()",
+     "new URLSearchParams('').entries()", "/a/g[Symbol.matchAll]('a')",
+     "(function* () {})", "(function* () {})()",
+     "(async function () {})", "(async function* () {})", "(async function* () {})()"]
+        .forEach(function (instance) {
+        try {
+            freeze(Function("return " + instance)());
+        } catch (e) {
+            // not in this engine
+        }
+    });
+})())js";
 
-// The name of the mark for a throw; prepared expressions hold no other than ASCII.
+// The names of the mark for a throw and of kResultOf in prepared expressions, which hold no
+// other than ASCII.
 constexpr const char* kThrownName = "\u03b6";
+constexpr const char* kResultOfName = "\u03b6r";
+
+// Turns the value into a number or a text inside the evaluation, so that a throw while it is
+// turned fails the evaluation too; an error object is no result.
+constexpr const char* kResultOf = R"(function (v) {
+    if (typeof v === "number" || typeof v === "string")
+        return v;
+    return v instanceof Error ? undefined : String(v);
+})";
 
 QString wrapped(const std::string& expression) {
-    return QStringLiteral("(function(){\"use strict\"; return (") +
-           QString::fromStdString(expression) + QStringLiteral("\n);})()");
+    return QStringLiteral("(function(){\"use strict\"; return (") + QString::fromUtf8(kResultOf) +
+           QStringLiteral(")((") + QString::fromStdString(expression) + QStringLiteral("\n));})()");
 }
 
 // The expression as the body of a strict function whose parameters hold its numbers and that
-// gives the mark for a throw; the formulas prepared this way never read `arguments`, the one
-// thing the parameters change, and hold no braces that could end the try.
+// gives the mark for a throw; its value is turned as in wrapped(), between the same brackets.
+// The formulas prepared this way never read `arguments`, the one thing the parameters change,
+// and hold no braces that could end the try.
 QString wrapped_with_numbers(const std::string& expression, int numbers) {
     QString parameters;
     for (int i = 0; i < numbers; ++i)
         parameters += (i > 0 ? QStringLiteral(",") : QString()) +
                       QString::fromStdString(formula_number_name(i));
     const QString thrown = QString::fromUtf8(kThrownName);
-    return QStringLiteral("(function(") + thrown + QStringLiteral("){return function(") +
-           parameters + QStringLiteral("){\"use strict\"; try { return (") +
-           QString::fromStdString(expression) + QStringLiteral("\n); } catch (e) { return ") +
+    const QString result_of = QString::fromUtf8(kResultOfName);
+    return QStringLiteral("(function(") + thrown + QStringLiteral(",") + result_of +
+           QStringLiteral("){return function(") + parameters +
+           QStringLiteral("){\"use strict\"; try { return ") + result_of + QStringLiteral("((") +
+           QString::fromStdString(expression) + QStringLiteral("\n)); } catch (e) { return ") +
            thrown + QStringLiteral("; }};})");
 }
 
+// The value that kResultOf gave: no script runs here.
 FormulaResult result_of(const QJSValue& value) {
-    if (value.isError())
-        return {};
     if (value.isNumber()) {
         const double number = value.toNumber();
         if (!std::isfinite(number))
             return {};
         return {.text = value.toString().toStdString(), .number = true};
     }
-    return {.text = value.toString().toStdString()};
+    if (value.isString())
+        return {.text = value.toString().toStdString()};
+    return {};
 }
 
 } // namespace
 
 FormulaEngine::FormulaEngine() : thrown_(engine_.newObject()) {
     engine_.evaluate(QString::fromUtf8(kFreezeBuiltIns));
+    result_of_ =
+        engine_.evaluate(QStringLiteral("(") + QString::fromUtf8(kResultOf) + QStringLiteral(")"));
 }
 
 FormulaResult FormulaEngine::evaluate(const std::string& expression) {
@@ -80,7 +113,8 @@ bool FormulaEngine::prepare(const std::string& expression, int numbers) {
     QStringList thrown;
     const QJSValue factory =
         engine_.evaluate(wrapped_with_numbers(expression, numbers), QString(), 1, &thrown);
-    prepared_ = thrown.isEmpty() && factory.isCallable() ? factory.call({thrown_}) : QJSValue();
+    prepared_ =
+        thrown.isEmpty() && factory.isCallable() ? factory.call({thrown_, result_of_}) : QJSValue();
     return prepared_.isCallable();
 }
 

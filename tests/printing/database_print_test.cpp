@@ -15,13 +15,17 @@
 #include "support/modal_watch.h"
 #include "support/scratch_folder.h"
 #include "support/when_modal.h"
+#include "typed_formula.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPrintPreviewWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <sstream>
 
 namespace generation {
 namespace {
@@ -47,8 +51,14 @@ protected:
 
     database::DatabaseContext& context() { return globals().g_database; }
 
-    // Records of code, type, name and retail price.
-    void store(const std::vector<std::array<std::string, 4>>& records) {
+    struct StoredRecord {
+        std::string code;
+        std::string type;
+        std::string name;
+        std::string retail_price;
+        std::string quantity = "";
+    };
+    void store(const std::vector<StoredRecord>& records) {
         database::RecordFileEngine engine;
         ASSERT_TRUE(engine.open(database::barcode_database_file(scratch_.path()), "x",
                                 context().settings.database_password));
@@ -56,10 +66,11 @@ protected:
             std::vector<database::FieldValue> values;
             for (int p = 1; p <= database::kBarcodeFieldCount; ++p)
                 values.push_back(database::empty_value(database::barcode_fields()[p - 1].type));
-            values[database::kCode - 1] = r[0];
-            values[2] = r[1];
-            values[4] = r[2];
-            values[database::kRetailPrice - 1] = r[3];
+            values[database::kCode - 1] = r.code;
+            values[2] = r.type;
+            values[4] = r.name;
+            values[database::kRetailPrice - 1] = r.retail_price;
+            values[database::kQuantity - 1] = r.quantity;
             ASSERT_TRUE(engine.add_record(values));
         }
     }
@@ -226,6 +237,120 @@ TEST_F(DatabasePrint, PrintsTheListedRecordsAsAReport) {
     }
     EXPECT_EQ(text.find("茶叶"), std::string::npos) << text;
     EXPECT_EQ(text.find("12345670"), std::string::npos) << text;
+}
+
+// The words of a text, as pdftotext separates them.
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool has_digit(const std::string& word) {
+    return word.find_first_of("0123456789") != std::string::npos;
+}
+
+// The PDF of the report as the print preview prints it, from the shown preview window.
+std::string printed_from_preview(printing::ReportPreview& preview,
+                                 const std::filesystem::path& pdf) {
+    preview.printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
+    preview.findChild<QPrintPreviewWidget*>()->print();
+    return printing::pdf_text(pdf);
+}
+
+std::string printed_to_pdf(const printing::ReportGrid& grid, const std::filesystem::path& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printing::print_report(grid, printer);
+    return printing::pdf_text(pdf);
+}
+
+// A number too wide for its cell shows "#" across the cell: every word with a digit on the
+// page is a whole word of a cell, never a piece of a number cut at a cell's edge. Left-aligned
+// list columns of several widths, centred serial, formula and statistics cells; negative
+// numbers, many digits and exponents.
+TEST_F(DatabasePrint, PrintsEveryNumberWholeOrNotAtAll) {
+    store({{"6901234567892", "EAN-13", "苹果", "-3e+20", "-3"},
+           {"6901234567908", "EAN-13", "梨", "133", "12345678901234567"},
+           {"6901234567915", "EAN-13", "桃", "1.5E+21", "5"}});
+    database::DatabaseWindow& window = open_window();
+    window.show();
+    struct Case {
+        int list_width; // of "数 量" and "零售价格", pixels
+        const char* font_size;
+        bool all_whole; // every number fits its cell
+    };
+    static const std::array<Case, 3> kCases{{
+        /* 0*/ {20, "30", false},
+        /* 1*/ {60, "30", false},
+        /* 2*/ {400, "16", true},
+    }};
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Case& k = kCases[i];
+        QHeaderView* header = window.controls().list->header();
+        for (int column : {7, 9})
+            header->resizeSection(column, k.list_width);
+        box_texts();
+        window.controls().print_report_button->click();
+        printing::ReportSettingsWindow* settings = printing::report_state().settings;
+        ASSERT_NE(settings, nullptr);
+        printing::ReportSettingsControls& s = settings->controls();
+        for (int column = 0; column < s.print_columns->count(); ++column)
+            if (column != 4 && column != 7 && column != 9)
+                s.print_columns->item(column)->setCheckState(Qt::Unchecked);
+        s.serial_column->click();
+        s.font_size->setFocus();
+        QTest::keyClick(s.font_size, Qt::Key_A, Qt::ControlModifier);
+        printing::type_text(s.font_size, k.font_size);
+        printing::type_formula(*settings, "倍", "[数 量]*1e4");
+        printing::type_formula(*settings, "负", "-[数 量]");
+        ASSERT_EQ(settings->custom_columns().size(), 2u);
+        QTest::mouseClick(s.statistics, Qt::LeftButton);
+        s.tabs->setCurrentIndex(2);
+        QTest::mouseClick(s.statistics_select_all, Qt::LeftButton);
+        QTest::mouseClick(s.preview, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* preview = qobject_cast<printing::ReportPreview*>(printing::report_state().preview);
+        ASSERT_NE(preview, nullptr);
+        const printing::ReportGrid& grid = preview->grid();
+        std::set<std::string> cell_words;
+        std::vector<std::string> numbers;
+        for (int r = 1; r <= grid.row_count(); ++r)
+            for (int c = 1; c <= grid.column_count(); ++c) {
+                for (const std::string& word : words_of(grid.text(r, c)))
+                    cell_words.insert(word);
+                if (grid.row_kind(r) == printing::RowKind::kData && has_digit(grid.text(r, c)))
+                    numbers.push_back(grid.text(r, c));
+            }
+        // Serial, quantity, price and two formula cells in 3 rows, and 4 sums.
+        ASSERT_EQ(numbers.size(), 19u);
+        const std::string shown =
+            printed_from_preview(*preview, scratch_ / ("preview" + std::to_string(i) + ".pdf"));
+        const std::string printed =
+            printed_to_pdf(grid, scratch_ / ("report" + std::to_string(i) + ".pdf"));
+        for (const std::string* text : {&shown, &printed}) {
+            const std::vector<std::string> words = words_of(*text);
+            for (const std::string& word : words)
+                if (has_digit(word)) {
+                    EXPECT_TRUE(cell_words.contains(word)) << word << " in\n" << *text;
+                }
+            if (k.all_whole) {
+                for (const std::string& number : numbers)
+                    EXPECT_NE(std::find(words.begin(), words.end(), number), words.end())
+                        << number << " in\n"
+                        << *text;
+            } else {
+                EXPECT_NE(text->find("###"), std::string::npos) << *text;
+            }
+        }
+        preview->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

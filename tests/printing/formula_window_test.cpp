@@ -11,9 +11,8 @@ namespace {
 
 class FormulaWindows : public ReportWindowTest {
 protected:
-    using ReportWindowTest::open_formula_window;
     FormulaWindow* open_formula_window(const char* object_name) {
-        return ReportWindowTest::open_formula_window(*settings_, object_name);
+        return printing::open_formula_window(*settings_, object_name);
     }
     FormulaWindow& add_window() {
         settings_->controls().add_formula->click();
@@ -88,7 +87,7 @@ TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
             settings.controls().custom_columns->clear();
             settings.custom_columns().clear();
         } else {
-            open_formula_window(settings, "FormulaAddWindow")->close();
+            printing::open_formula_window(settings, "FormulaAddWindow")->close();
         }
         flush();
 
