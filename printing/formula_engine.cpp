@@ -46,44 +46,50 @@ constexpr const char* kFreezeBuiltIns = R"js((function () {
     });
 })())js";
 
-// The names of the mark for a throw and of kResultOf in prepared expressions, which hold no
-// other than ASCII.
+// The name of the mark for a throw; prepared expressions hold no other than ASCII.
 constexpr const char* kThrownName = "\u03b6";
-constexpr const char* kResultOfName = "\u03b6r";
 
-// Turns the value into a number or a text inside the evaluation, so that a throw while it is
-// turned fails the evaluation too; an error object is no result.
-constexpr const char* kResultOf = R"(function (v) {
-    if (typeof v === "number" || typeof v === "string")
-        return v;
-    return v instanceof Error ? undefined : String(v);
-})";
+// Turns a value that is neither a number nor a text into its text as the last step of its
+// evaluation; a throw while it is turned gives `failed`, and so does an error object.
+constexpr const char* kTextOf = R"js((function (value, failed) {
+    "use strict";
+    try {
+        return value instanceof Error ? failed : String(value);
+    } catch (e) {
+        return failed;
+    }
+}))js";
 
 QString wrapped(const std::string& expression) {
-    return QStringLiteral("(function(){\"use strict\"; return (") + QString::fromUtf8(kResultOf) +
-           QStringLiteral(")((") + QString::fromStdString(expression) + QStringLiteral("\n));})()");
+    return QStringLiteral("(function(){\"use strict\"; return (") +
+           QString::fromStdString(expression) + QStringLiteral("\n);})()");
 }
 
 // The expression as the body of a strict function whose parameters hold its numbers and that
-// gives the mark for a throw; its value is turned as in wrapped(), between the same brackets.
-// The formulas prepared this way never read `arguments`, the one thing the parameters change,
-// and hold no braces that could end the try.
+// gives the mark for a throw; the formulas prepared this way never read `arguments`, the one
+// thing the parameters change, and hold no braces that could end the try.
 QString wrapped_with_numbers(const std::string& expression, int numbers) {
     QString parameters;
     for (int i = 0; i < numbers; ++i)
         parameters += (i > 0 ? QStringLiteral(",") : QString()) +
                       QString::fromStdString(formula_number_name(i));
     const QString thrown = QString::fromUtf8(kThrownName);
-    const QString result_of = QString::fromUtf8(kResultOfName);
-    return QStringLiteral("(function(") + thrown + QStringLiteral(",") + result_of +
-           QStringLiteral("){return function(") + parameters +
-           QStringLiteral("){\"use strict\"; try { return ") + result_of + QStringLiteral("((") +
-           QString::fromStdString(expression) + QStringLiteral("\n)); } catch (e) { return ") +
+    return QStringLiteral("(function(") + thrown + QStringLiteral("){return function(") +
+           parameters + QStringLiteral("){\"use strict\"; try { return (") +
+           QString::fromStdString(expression) + QStringLiteral("\n); } catch (e) { return ") +
            thrown + QStringLiteral("; }};})");
 }
 
-// The value that kResultOf gave: no script runs here.
-FormulaResult result_of(const QJSValue& value) {
+} // namespace
+
+FormulaEngine::FormulaEngine() : thrown_(engine_.newObject()) {
+    engine_.evaluate(QString::fromUtf8(kFreezeBuiltIns));
+    text_of_ = engine_.evaluate(QString::fromUtf8(kTextOf));
+}
+
+// Numbers and texts are taken as they are, with no script run; anything else is turned by
+// kTextOf.
+FormulaResult FormulaEngine::result_of(const QJSValue& value) {
     if (value.isNumber()) {
         const double number = value.toNumber();
         if (!std::isfinite(number))
@@ -92,15 +98,10 @@ FormulaResult result_of(const QJSValue& value) {
     }
     if (value.isString())
         return {.text = value.toString().toStdString()};
-    return {};
-}
-
-} // namespace
-
-FormulaEngine::FormulaEngine() : thrown_(engine_.newObject()) {
-    engine_.evaluate(QString::fromUtf8(kFreezeBuiltIns));
-    result_of_ =
-        engine_.evaluate(QStringLiteral("(") + QString::fromUtf8(kResultOf) + QStringLiteral(")"));
+    if (value.isError())
+        return {};
+    const QJSValue text = text_of_.call({value, thrown_});
+    return text.isString() ? FormulaResult{.text = text.toString().toStdString()} : FormulaResult{};
 }
 
 FormulaResult FormulaEngine::evaluate(const std::string& expression) {
@@ -113,8 +114,7 @@ bool FormulaEngine::prepare(const std::string& expression, int numbers) {
     QStringList thrown;
     const QJSValue factory =
         engine_.evaluate(wrapped_with_numbers(expression, numbers), QString(), 1, &thrown);
-    prepared_ =
-        thrown.isEmpty() && factory.isCallable() ? factory.call({thrown_, result_of_}) : QJSValue();
+    prepared_ = thrown.isEmpty() && factory.isCallable() ? factory.call({thrown_}) : QJSValue();
     return prepared_.isCallable();
 }
 

@@ -29,10 +29,12 @@ public:
     std::string answer(FormulaMessage kind, std::string_view body);
 
 private:
+    FormulaResult result_of(const QJSValue& value);
+
     QJSEngine engine_;
     QJSValue prepared_;
-    QJSValue thrown_;    // what a prepared expression gives for a throw
-    QJSValue result_of_; // turns a prepared expression's value into a number or a text
+    QJSValue thrown_;  // what a prepared expression gives for a throw
+    QJSValue text_of_; // turns a value that is no number and no text into a text
     QJSValueList arguments_;
     std::vector<double> numbers_;
 };
