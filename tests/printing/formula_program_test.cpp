@@ -77,59 +77,57 @@ std::vector<pid_t> child_processes(bool zombies) {
     return children;
 }
 
-using EvaluatorProgram = ReportWindowTest;
-
-// In the copy: the entry check and the report each say once that the program cannot be
-// started, naming it, and leave no ended process behind.
-TEST_F(EvaluatorProgram, TellsOnceThatItCannotBeStarted) {
-    const char* state_name = std::getenv(kStateVariable);
-    if (state_name == nullptr)
-        GTEST_SKIP() << "runs in a copy of this program (CannotBeStartedBesideACopy)";
-    const auto state = static_cast<ProgramState>(std::atoi(state_name));
-    const fs::path program = platform::helper_program(kProgramName);
-    const std::string told = "无法启动公式计算程序“" + program.string() +
-                             "”，公式列不能计算！请检查该程序是否存在并且可以执行。";
-    make_program(state, program);
-    ReportSettingsWindow& settings = open();
-    FormulaWindow& window = type_formula(settings, "金额", "[零售价格]*[数 量]");
-    for (int check = 0; check < 2; ++check) {
-        if (check > 0)
-            QTest::mouseClick(window.ok_button(), Qt::LeftButton);
-        EXPECT_EQ(box_texts(), std::vector<std::string>{told}) << "check " << check;
-        for (const platform::ShownBox& box : dialogs_->boxes) {
-            EXPECT_EQ(box.caption, "错误");
-            EXPECT_EQ(box.style, platform::kError);
+class EvaluatorProgram : public ReportWindowTest {
+protected:
+    // In a copy of this program: the entry check and the report each say once that the
+    // program cannot be started, naming it, and leave no ended process behind.
+    void tell_once_in_this_copy(ProgramState state) {
+        const fs::path program = platform::helper_program(kProgramName);
+        const std::string told = "无法启动公式计算程序“" + program.string() +
+                                 "”，公式列不能计算！请检查该程序是否存在并且可以执行。";
+        make_program(state, program);
+        ReportSettingsWindow& settings = open();
+        FormulaWindow& window = type_formula(settings, "金额", "[零售价格]*[数 量]");
+        for (int check = 0; check < 2; ++check) {
+            if (check > 0)
+                QTest::mouseClick(window.ok_button(), Qt::LeftButton);
+            EXPECT_EQ(box_texts(), std::vector<std::string>{told}) << "check " << check;
+            for (const platform::ShownBox& box : dialogs_->boxes) {
+                EXPECT_EQ(box.caption, "错误");
+                EXPECT_EQ(box.style, platform::kError);
+            }
+            dialogs_->boxes.clear();
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(child_processes(true), std::vector<pid_t>{}) << "check " << check;
         }
-        dialogs_->boxes.clear();
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(child_processes(true), std::vector<pid_t>{}) << "check " << check;
+
+        // Entered while the program works; then it is gone and its process killed.
+        make_working_program(program);
+        QTest::mouseClick(window.ok_button(), Qt::LeftButton);
+        flush();
+        ASSERT_EQ(settings.custom_columns().size(), 1u);
+        EXPECT_EQ(box_texts(), std::vector<std::string>{});
+        make_program(state, program);
+        for (pid_t evaluator : child_processes(false))
+            kill(evaluator, SIGKILL);
+        QTest::mouseClick(settings.controls().preview, Qt::LeftButton);
+        flush();
+        ReportPreview* preview = open_preview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(box_texts(), std::vector<std::string>{told});
+        EXPECT_EQ(preview->grid().text(3, 5), "金额");
+        EXPECT_EQ(preview->grid().text(4, 5), "");
+        EXPECT_EQ(preview->grid().text(5, 5), "");
+        EXPECT_EQ(child_processes(true), std::vector<pid_t>{});
     }
+};
 
-    // Entered while the program works; then it is gone and its process killed.
-    make_working_program(program);
-    QTest::mouseClick(window.ok_button(), Qt::LeftButton);
-    flush();
-    ASSERT_EQ(settings.custom_columns().size(), 1u);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{});
-    make_program(state, program);
-    for (pid_t evaluator : child_processes(false))
-        kill(evaluator, SIGKILL);
-    QTest::mouseClick(settings.controls().preview, Qt::LeftButton);
-    flush();
-    ReportPreview* preview = open_preview();
-    ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{told});
-    EXPECT_EQ(preview->grid().text(3, 5), "金额");
-    EXPECT_EQ(preview->grid().text(4, 5), "");
-    EXPECT_EQ(preview->grid().text(5, 5), "");
-    EXPECT_EQ(child_processes(true), std::vector<pid_t>{});
-}
-
-// Runs the test above in a copy of this program, once for each state of the evaluator's
-// program beside it.
-TEST(EvaluatorProgramBesideACopy, CannotBeStartedBesideACopy) {
-    test_support::ScratchFolder scratch;
-    const fs::path folder = scratch / "bin";
+// Runs itself in a copy of this program, once for each state of the evaluator's program
+// beside the copy.
+TEST_F(EvaluatorProgram, IsNamedOnceWhenItCannotBeStarted) {
+    if (const char* state = std::getenv(kStateVariable))
+        return tell_once_in_this_copy(static_cast<ProgramState>(std::atoi(state)));
+    const fs::path folder = scratch_ / "bin";
     fs::create_directories(folder);
     const fs::path copy = folder / "report_window_tests";
     fs::copy_file("/proc/self/exe", copy);
@@ -143,7 +141,7 @@ TEST(EvaluatorProgramBesideACopy, CannotBeStartedBesideACopy) {
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QString::fromStdString(copy.string()),
-                    {"--gtest_filter=EvaluatorProgram.TellsOnceThatItCannotBeStarted"});
+                    {"--gtest_filter=EvaluatorProgram.IsNamedOnceWhenItCannotBeStarted"});
         ASSERT_TRUE(child.waitForFinished(120000)) << kStateNames[state];
         const std::string output = child.readAll().toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << kStateNames[state];
