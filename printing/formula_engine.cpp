@@ -13,7 +13,7 @@ constexpr const char* kFreezeBuiltIns = R"js((function () {
     "use strict";
     ["$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9", "input", "$_", "lastMatch", "$&",
      "lastParen", "$+", "leftContext", "$`", "rightContext", "$'"].forEach(function (name) {
-        delete RegExp[name];
+        Reflect.deleteProperty(RegExp, name);
     });
     var seen = new Set();
     function freeze(o) {
