@@ -19,9 +19,10 @@ namespace {
 constexpr std::size_t kMostTakenAtOnce = 1 << 20;
 
 // Runs in the child before exec, on the memory of the parent that waits meanwhile: only
-// system calls that change nothing of it.
-[[noreturn]] __attribute__((noinline)) void become(const char* program, int socket, pid_t parent,
-                                                   const ProcessLimits& limits) {
+// system calls that change nothing of it. Why the program could not be run goes into
+// `failure`, which the exec closes when it succeeds.
+[[noreturn]] __attribute__((noinline)) void become(const char* program, int socket, int failure,
+                                                   pid_t parent, const ProcessLimits& limits) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(127);
@@ -37,7 +38,18 @@ constexpr std::size_t kMostTakenAtOnce = 1 << 20;
     dup2(socket, STDOUT_FILENO);
     char* const arguments[] = {const_cast<char*>(program), nullptr};
     execv(program, arguments);
+    const int error = errno;
+    (void)!write(failure, &error, sizeof error);
     _exit(127);
+}
+
+// The error that the child wrote before it ended, or 0 once it runs the program.
+int read_start_error(int failure) {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(failure, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got == sizeof error ? error : 0;
 }
 
 } // namespace
@@ -50,16 +62,33 @@ std::filesystem::path helper_program(const std::string& name) {
 
 LimitedProcess::LimitedProcess(const std::filesystem::path& program, const ProcessLimits& limits) {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    int failure[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        start_error_ = errno;
         return;
+    }
+    if (pipe2(failure, O_CLOEXEC) != 0) {
+        start_error_ = errno;
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
     const std::string path = program.string();
     const pid_t parent = getpid();
     // Without copying the parent's page tables, which costs more than the start itself.
     const pid_t pid = vfork();
     if (pid == 0)
-        become(path.c_str(), ends[1], parent, limits);
+        become(path.c_str(), ends[1], failure[1], parent, limits);
+    const int fork_error = errno;
     close(ends[1]);
-    if (pid < 0) {
+    close(failure[1]);
+    // The parent goes on once the child has run the program or ended.
+    start_error_ = pid < 0 ? fork_error : read_start_error(failure[0]);
+    close(failure[0]);
+    if (start_error_ != 0) {
+        if (pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
         close(ends[0]);
         return;
     }

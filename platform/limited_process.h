@@ -32,6 +32,8 @@ public:
     // Kills the process at once and waits for its end.
     void kill();
     bool running() const { return pid_ > 0; }
+    // Why the program could not be run (an errno value); 0 when it was started.
+    int start_error() const { return start_error_; }
     // False once the process has ended, whether or not it was killed.
     bool alive();
     // The processor time the process has taken so far; zero once it has gone.
@@ -40,6 +42,7 @@ public:
 private:
     int pid_ = -1;
     int socket_ = -1;
+    int start_error_ = 0;
 };
 
 } // namespace platform

@@ -5,10 +5,16 @@
 namespace printing {
 namespace {
 
-// Freezes the global object and everything reachable from it, so an expression cannot leave
-// a value or a changed built-in behind.
-constexpr const char* kFreezeBuiltIns = R"((function () {
+// Freezes the global object and everything reachable from it, and from the objects that only
+// instances lead to (the iterator and generator prototypes), so an expression cannot leave a
+// value or a changed built-in behind. The legacy RegExp statics ($1, lastMatch, ...) would
+// carry a match over to the next evaluation, so they go first.
+constexpr const char* kFreezeBuiltIns = R"js((function () {
     "use strict";
+    ["$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$9", "input", "$_", "lastMatch", "$&",
+     "lastParen", "$+", "leftContext", "$`", "rightContext", "$'"].forEach(function (name) {
+        Reflect.deleteProperty(RegExp, name);
+    });
     var seen = new Set();
     function freeze(o) {
         if (o === null || (typeof o !== "object" && typeof o !== "function") || seen.has(o))
@@ -27,10 +33,32 @@ constexpr const char* kFreezeBuiltIns = R"((function () {
         freeze(Object.getPrototypeOf(o));
     }
     freeze(Function("return this")());
-})())";
+    ["[].values()", "new Map().entries()", "new Set().values()", "''[Symbol.iterator]()",
+     "new URLSearchParams('').entries()", "/a/g[Symbol.matchAll]('a')",
+     "(function* () {})", "(function* () {})()",
+     "(async function () {})", "(async function* () {})", "(async function* () {})()"]
+        .forEach(function (instance) {
+        try {
+            freeze(Function("return " + instance)());
+        } catch (e) {
+            // not in this engine
+        }
+    });
+})())js";
 
 // The name of the mark for a throw; prepared expressions hold no other than ASCII.
 constexpr const char* kThrownName = "\u03b6";
+
+// Turns a value that is neither a number nor a text into its text as the last step of its
+// evaluation; a throw while it is turned gives `failed`, and so does an error object.
+constexpr const char* kTextOf = R"js((function (value, failed) {
+    "use strict";
+    try {
+        return value instanceof Error ? failed : String(value);
+    } catch (e) {
+        return failed;
+    }
+}))js";
 
 QString wrapped(const std::string& expression) {
     return QStringLiteral("(function(){\"use strict\"; return (") +
@@ -52,22 +80,28 @@ QString wrapped_with_numbers(const std::string& expression, int numbers) {
            thrown + QStringLiteral("; }};})");
 }
 
-FormulaResult result_of(const QJSValue& value) {
-    if (value.isError())
-        return {};
+} // namespace
+
+FormulaEngine::FormulaEngine() : thrown_(engine_.newObject()) {
+    engine_.evaluate(QString::fromUtf8(kFreezeBuiltIns));
+    text_of_ = engine_.evaluate(QString::fromUtf8(kTextOf));
+}
+
+// Numbers and texts are taken as they are, with no script run; anything else is turned by
+// kTextOf.
+FormulaResult FormulaEngine::result_of(const QJSValue& value) {
     if (value.isNumber()) {
         const double number = value.toNumber();
         if (!std::isfinite(number))
             return {};
         return {.text = value.toString().toStdString(), .number = true};
     }
-    return {.text = value.toString().toStdString()};
-}
-
-} // namespace
-
-FormulaEngine::FormulaEngine() : thrown_(engine_.newObject()) {
-    engine_.evaluate(QString::fromUtf8(kFreezeBuiltIns));
+    if (value.isString())
+        return {.text = value.toString().toStdString()};
+    if (value.isError())
+        return {};
+    const QJSValue text = text_of_.call({value, thrown_});
+    return text.isString() ? FormulaResult{.text = text.toString().toStdString()} : FormulaResult{};
 }
 
 FormulaResult FormulaEngine::evaluate(const std::string& expression) {

@@ -10,7 +10,8 @@
 
 // The script engine of the formula evaluator process. It has nothing installed: an expression
 // sees only the ECMAScript built-ins, frozen, and each runs in a fresh function, so no
-// evaluation leaves state for the next. A throw of any value fails the evaluation.
+// evaluation leaves state for the next. A throw of any value fails the evaluation, also one
+// while its value is turned into a number or a text.
 
 namespace printing {
 
@@ -28,9 +29,12 @@ public:
     std::string answer(FormulaMessage kind, std::string_view body);
 
 private:
+    FormulaResult result_of(const QJSValue& value);
+
     QJSEngine engine_;
     QJSValue prepared_;
-    QJSValue thrown_; // what a prepared expression gives for a throw
+    QJSValue thrown_;  // what a prepared expression gives for a throw
+    QJSValue text_of_; // turns a value that is no number and no text into a text
     QJSValueList arguments_;
     std::vector<double> numbers_;
 };

@@ -1,6 +1,7 @@
 #include "printing/formula_evaluator.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace printing {
@@ -22,40 +23,62 @@ FormulaResult interrupted() {
     return result;
 }
 
+// What the user is told about a program that cannot be started.
+std::string cannot_start(const std::filesystem::path& program) {
+    return "无法启动公式计算程序“" + program.string() +
+           "”，公式列不能计算！请检查该程序是否存在并且可以执行。";
+}
+
 } // namespace
 
-void FormulaEvaluator::start() {
+bool FormulaEvaluator::start() {
+    start_failure_.clear();
+    return launch();
+}
+
+// Starts the process unless it runs or its program could not be started before.
+bool FormulaEvaluator::launch() {
     if (process_)
-        return;
+        return true;
+    if (!start_failure_.empty())
+        return false;
+    const std::filesystem::path program = platform::helper_program(kProgramName);
     process_ = std::make_unique<platform::LimitedProcess>(
-        platform::helper_program(kProgramName),
-        platform::ProcessLimits{.address_space_bytes = kAddressSpaceLimit,
-                                .cpu_seconds = kStartCpuSeconds});
+        program, platform::ProcessLimits{.address_space_bytes = kAddressSpaceLimit,
+                                         .cpu_seconds = kStartCpuSeconds});
     ready_ = false;
     prepared_ = false;
     outgoing_.clear();
     incoming_ = MessageReader();
+    if (process_->running())
+        return true;
+    process_.reset();
+    start_failure_ = cannot_start(program);
+    return false;
 }
 
 void FormulaEvaluator::restart() {
     process_.reset();
-    start();
+    launch();
 }
 
-// Waits for the next message, giving the caller its turns; kTimeOver when the deadline has
-// passed or the caller wants to stop.
+// Waits for the next message, giving the caller its turns; kStopped when the caller wants to
+// stop, kTimeOver when the deadline has passed or `time_over` says so.
 FormulaEvaluator::Wait FormulaEvaluator::wait_for_answer(Clock::time_point deadline,
                                                          const KeepGoing& keep_going,
-                                                         std::string_view& body) {
+                                                         std::string_view& body,
+                                                         const std::function<bool()>& time_over) {
     FormulaMessage kind{};
     while (!incoming_.next(kind, body)) {
         if (keep_going && !keep_going())
+            return Wait::kStopped;
+        if (time_over && time_over())
             return Wait::kTimeOver;
         const auto now = Clock::now();
         if (now >= deadline)
             return Wait::kTimeOver;
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        if (keep_going)
+        if (keep_going || time_over)
             wait = std::min<std::chrono::milliseconds>(wait, kPace);
         if (!process_->exchange(outgoing_, incoming_.buffer(), wait)) {
             if (incoming_.next(kind, body))
@@ -73,27 +96,32 @@ FormulaEvaluator::Wait FormulaEvaluator::wait_for_evaluation(const KeepGoing& ke
                                                              std::string_view& body) {
     const auto wall_deadline = Clock::now() + kWallLimit;
     std::optional<std::chrono::milliseconds> cpu_deadline;
-    const KeepGoing within_time = [&] {
-        if (keep_going && !keep_going())
-            return false;
+    const auto cpu_time_over = [&] {
         const std::chrono::milliseconds used = process_->cpu_time();
         if (!cpu_deadline)
             cpu_deadline = used + kTimeLimit;
-        return used <= *cpu_deadline;
+        return used > *cpu_deadline;
     };
-    return wait_for_answer(wall_deadline, within_time, body);
+    return wait_for_answer(wall_deadline, keep_going, body, cpu_time_over);
 }
 
+// A process that has set up; a program that starts but never gets there cannot be started
+// either.
 bool FormulaEvaluator::ready(const KeepGoing& keep_going) {
     if (process_ && !process_->alive())
         process_.reset(); // ended by itself while it waited
-    start();
+    if (!launch())
+        return false;
     if (ready_)
         return true;
     std::string_view body;
-    ready_ = wait_for_answer(Clock::now() + kStartLimit, keep_going, body) == Wait::kAnswer;
-    if (!ready_)
-        restart();
+    const Wait wait = wait_for_answer(Clock::now() + kStartLimit, keep_going, body);
+    ready_ = wait == Wait::kAnswer;
+    if (!ready_) {
+        process_.reset();
+        if (wait != Wait::kStopped)
+            start_failure_ = cannot_start(platform::helper_program(kProgramName));
+    }
     return ready_;
 }
 
@@ -124,6 +152,12 @@ bool FormulaEvaluator::resume(const KeepGoing& keep_going) {
 
 void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResult& take,
                            const KeepGoing& keep_going) {
+    int no_cut_offs = 0;
+    run(calls, take, keep_going, no_cut_offs);
+}
+
+void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResult& take,
+                           const KeepGoing& keep_going, int& cut_offs_left) {
     if (calls.empty())
         return;
     if (!ready(keep_going)) {
@@ -149,11 +183,17 @@ void FormulaEvaluator::run(const std::vector<FormulaCall>& calls, const TakeResu
             continue;
         }
         if (wait != Wait::kAnswer) {
-            restart();
             take(i, interrupted());
-            return;
+            const bool go_on = wait != Wait::kStopped && cut_offs_left > 0 && i + 1 < calls.size();
+            if (!go_on || !resume(keep_going)) {
+                restart();
+                return;
+            }
+            --cut_offs_left;
+            resumed = true; // the rest goes out below
+        } else {
+            take(i, result_of_body(body));
         }
-        take(i, result_of_body(body));
         ++i;
         if (resumed)
             send_calls(calls, i, calls.size(), sent);

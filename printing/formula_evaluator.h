@@ -43,8 +43,11 @@ struct FormulaCall {
 class FormulaEvaluator {
 public:
     // Starts the process ahead of the first evaluation, which otherwise starts it, so that it
-    // sets up while the caller goes on.
-    void start();
+    // sets up while the caller goes on. A program that could not be started before is tried
+    // again here, and only here: false when it cannot be started.
+    bool start();
+    // What the user is told when the program cannot be started; empty while it can.
+    const std::string& start_failure() const { return start_failure_; }
 
     FormulaResult evaluate(const std::string& expression, const KeepGoing& keep_going = {});
 
@@ -55,9 +58,14 @@ public:
     FormulaResult call_prepared(const std::vector<double>& numbers);
     static std::string number_name(int index) { return formula_number_name(index); }
 
-    // Runs the calls in order, handing each result over as it comes; an interrupted result is
-    // the last one handed over.
+    // Runs the calls in order, handing each result over as it comes. An evaluation cut off
+    // (too long, out of memory, or its process gone) is handed over as interrupted, and the
+    // run goes on with the next call in a new process while `cut_offs_left` is above 0, taking
+    // one off each time; otherwise, and when the caller stops or the program cannot be
+    // started, an interrupted result is the last one handed over.
     using TakeResult = std::function<void(std::size_t call, const FormulaResult& result)>;
+    void run(const std::vector<FormulaCall>& calls, const TakeResult& take,
+             const KeepGoing& keep_going, int& cut_offs_left);
     void run(const std::vector<FormulaCall>& calls, const TakeResult& take,
              const KeepGoing& keep_going = {});
 
@@ -74,10 +82,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    bool launch();
     bool ready(const KeepGoing& keep_going);
-    enum class Wait { kAnswer, kTimeOver, kGone };
+    enum class Wait { kAnswer, kStopped, kTimeOver, kGone };
     Wait wait_for_answer(Clock::time_point deadline, const KeepGoing& keep_going,
-                         std::string_view& body);
+                         std::string_view& body, const std::function<bool()>& time_over = {});
     Wait wait_for_evaluation(const KeepGoing& keep_going, std::string_view& body);
     void restart();
     bool resume(const KeepGoing& keep_going);
@@ -86,6 +95,7 @@ private:
                     std::vector<bool>& sent);
 
     std::unique_ptr<platform::LimitedProcess> process_;
+    std::string start_failure_;
     bool ready_ = false;
     bool prepared_ = false;
     std::string prepared_body_; // the last prepare message, to compile it again after a restart

@@ -81,9 +81,7 @@ bool FormulaWindow::check_entry() {
         platform::dialogs().message_box("自定义列标题或者公式填写错误！", "提示", platform::kError);
         return false;
     }
-    const std::optional<std::string> test = build_formula_test_expression(s(formula_edit_->text()));
-    if (!test || report_formula_evaluator().evaluate(*test, keep_painting).text.empty()) {
-        platform::dialogs().message_box("公式设置有误！", "提示", platform::kInformation);
+    if (!formula_passes_test()) {
         formula_edit_->setFocus();
         return false;
     }
@@ -94,6 +92,19 @@ bool FormulaWindow::check_entry() {
         return false;
     }
     return true;
+}
+
+// Evaluates the formula's test expression; a box tells why it does not pass.
+bool FormulaWindow::formula_passes_test() {
+    const std::optional<std::string> test = build_formula_test_expression(s(formula_edit_->text()));
+    FormulaEvaluator& evaluator = report_formula_evaluator();
+    const bool passed =
+        test && evaluator.start() && !evaluator.evaluate(*test, keep_painting).text.empty();
+    if (test && !evaluator.start_failure().empty())
+        platform::dialogs().message_box(evaluator.start_failure(), "错误", platform::kError);
+    else if (!passed)
+        platform::dialogs().message_box("公式设置有误！", "提示", platform::kInformation);
+    return passed;
 }
 
 void FormulaWindow::on_formula_ok_clicked() {

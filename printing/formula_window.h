@@ -34,6 +34,7 @@ public:
 
 private:
     bool check_entry();
+    bool formula_passes_test();
     void add_column();
     void change_column();
 

@@ -93,7 +93,22 @@ std::int64_t PageTreeModel::last_page(const Node& group) const {
     return std::min<std::int64_t>(run_.pages, (group.number + 1) * pages_per_group(group.level));
 }
 
-int PageTreeModel::row_of(const Node& node) const {
+std::optional<PageTreeModel::Node> PageTreeModel::natural_parent(const Node& node) const {
+    switch (node.kind) {
+    case Kind::kCode:
+        return Node{Kind::kPage, 0, node.number};
+    case Kind::kPage:
+        if (levels_ == 0)
+            return std::nullopt;
+        return Node{Kind::kGroup, 1, (node.number - 1) / kPagesPerNode};
+    default:
+        if (node.level == levels_)
+            return std::nullopt;
+        return Node{Kind::kGroup, node.level + 1, node.number / children_per_group(node.level + 1)};
+    }
+}
+
+int PageTreeModel::natural_row(const Node& node) const {
     switch (node.kind) {
     case Kind::kGroup:
         return static_cast<int>(
@@ -105,49 +120,17 @@ int PageTreeModel::row_of(const Node& node) const {
     }
 }
 
-QModelIndex PageTreeModel::index_of(const Node& node) const {
-    return createIndex(row_of(node), 0, id_of(node));
+PageTreeModel::Node PageTreeModel::natural_child(const std::optional<Node>& parent, int row) const {
+    if (!parent)
+        return levels_ == 0 ? Node{Kind::kPage, 0, row + 1} : Node{Kind::kGroup, levels_, row};
+    if (parent->kind == Kind::kPage)
+        return {Kind::kCode, 0, parent->number, row};
+    const std::int64_t first_child = parent->number * children_per_group(parent->level) + row;
+    return parent->level == 1 ? Node{Kind::kPage, 0, first_child + 1}
+                              : Node{Kind::kGroup, parent->level - 1, first_child};
 }
 
-QModelIndex PageTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    if (!hasIndex(row, column, parent))
-        return {};
-    if (!parent.isValid())
-        return index_of(levels_ == 0 ? Node{Kind::kPage, 0, row + 1}
-                                     : Node{Kind::kGroup, levels_, row});
-    const Node above = node_of(parent);
-    if (above.kind == Kind::kPage)
-        return index_of({Kind::kCode, 0, above.number, row});
-    const std::int64_t first_child = above.number * children_per_group(above.level) + row;
-    return index_of(above.level == 1 ? Node{Kind::kPage, 0, first_child + 1}
-                                     : Node{Kind::kGroup, above.level - 1, first_child});
-}
-
-QModelIndex PageTreeModel::parent(const QModelIndex& child) const {
-    if (!child.isValid())
-        return {};
-    const Node node = node_of(child);
-    switch (node.kind) {
-    case Kind::kCode:
-        return index_of({Kind::kPage, 0, node.number});
-    case Kind::kPage:
-        if (levels_ == 0)
-            return {};
-        return index_of({Kind::kGroup, 1, (node.number - 1) / kPagesPerNode});
-    default:
-        if (node.level == levels_)
-            return {};
-        return index_of(
-            {Kind::kGroup, node.level + 1, node.number / children_per_group(node.level + 1)});
-    }
-}
-
-int PageTreeModel::rowCount(const QModelIndex& parent) const {
-    if (!parent.isValid())
-        return static_cast<int>(divided_up(run_.pages, pages_per_group(levels_)));
-    if (parent.column() != 0)
-        return 0;
-    const Node node = node_of(parent);
+int PageTreeModel::natural_row_count(const Node& node) const {
     switch (node.kind) {
     case Kind::kGroup:
         return static_cast<int>(
@@ -157,6 +140,52 @@ int PageTreeModel::rowCount(const QModelIndex& parent) const {
     default:
         return 0;
     }
+}
+
+bool PageTreeModel::gives_way(const std::optional<Node>& node) const {
+    return node && node->kind == Kind::kGroup && natural_row_count(*node) == 1;
+}
+
+std::optional<PageTreeModel::Node> PageTreeModel::shown_parent(const Node& node) const {
+    std::optional<Node> above = natural_parent(node);
+    while (gives_way(above))
+        above = natural_parent(*above);
+    return above;
+}
+
+// A node that stands in for groups above it takes the row of the highest of them.
+QModelIndex PageTreeModel::index_of(const Node& node) const {
+    Node in_place_of = node;
+    for (std::optional<Node> above = natural_parent(node); gives_way(above);
+         above = natural_parent(*above))
+        in_place_of = *above;
+    return createIndex(natural_row(in_place_of), 0, id_of(node));
+}
+
+QModelIndex PageTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent))
+        return {};
+    const std::optional<Node> above =
+        parent.isValid() ? std::optional<Node>(node_of(parent)) : std::nullopt;
+    Node node = natural_child(above, row);
+    while (gives_way(node))
+        node = natural_child(node, 0);
+    return createIndex(row, 0, id_of(node));
+}
+
+QModelIndex PageTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid())
+        return {};
+    const std::optional<Node> above = shown_parent(node_of(child));
+    return above ? index_of(*above) : QModelIndex();
+}
+
+int PageTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid())
+        return static_cast<int>(divided_up(run_.pages, pages_per_group(levels_)));
+    if (parent.column() != 0)
+        return 0;
+    return natural_row_count(node_of(parent));
 }
 
 int PageTreeModel::columnCount(const QModelIndex& /*parent*/) const {

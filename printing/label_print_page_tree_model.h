@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace printing {
 // the same for any number of pages. A run of up to kPagesPerNode pages lists its page nodes at
 // the top, each holding the codes of its labels. A longer run gathers its pages by
 // kPagesPerNode ("第 1 - 1000 页"), those by ten ("第 1 - 10000 页"), and so on, until no more
-// than ten nodes remain at the top: each level narrows the pages by a digit.
+// than ten nodes remain at the top: each level narrows the pages by a digit. A group with a
+// single node below it (the last group of a level may be that short) shows that node in its
+// place, so a group never holds just one page.
 class PageTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -54,8 +57,16 @@ private:
     };
     static quintptr id_of(const Node& node);
     static Node node_of(const QModelIndex& index);
-    QModelIndex index_of(const Node& node) const;
-    int row_of(const Node& node) const;
+    QModelIndex index_of(const Node& node) const; // of a shown node
+    // The tree before single-node groups give way: a node's parent and its row there, and the
+    // node in a row of a group or page, or at the top.
+    std::optional<Node> natural_parent(const Node& node) const;
+    int natural_row(const Node& node) const;
+    Node natural_child(const std::optional<Node>& parent, int row) const;
+    int natural_row_count(const Node& node) const;
+    bool gives_way(const std::optional<Node>& node) const;
+    // The shown parent: the natural one, or above it past the groups that gave way.
+    std::optional<Node> shown_parent(const Node& node) const;
     static std::int64_t pages_per_group(int level);
     // How many nodes of the level below a group of `level` gathers.
     static int children_per_group(int level);

@@ -10,6 +10,7 @@
 #include "printing/paper_sizes.h"
 #include "printing/print_records.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -83,6 +84,9 @@ void LabelPrintWindow::connect_handlers() {
             &LabelPrintWindow::on_label_print_vscroll_changed);
     c_.page_tree->setModel(&page_tree_model_);
     c_.page_tree->setUniformRowHeights(true);
+    // Every node shows its whole text; a text wider than the tree brings a horizontal bar.
+    c_.page_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    c_.page_tree->header()->setStretchLastSection(false);
     connect(c_.page_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &LabelPrintWindow::on_label_print_page_tree_clicked);
     connect(c_.page_tree, &QTreeView::customContextMenuRequested, this,

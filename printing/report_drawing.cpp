@@ -1,5 +1,7 @@
 #include "printing/report_drawing.h"
 
+#include "printing/report_numbers.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -185,11 +187,26 @@ private:
         if (clipped)
             target_.set_clip(
                 {.left = box.left, .top = box.top, .right = box.right, .bottom = box.bottom});
-        for (const TextPiece& piece : pieces)
-            write_inside(piece, x + piece.offset, y,
-                         {box.left + kCellPadding, box.top, box.right - kCellPadding, box.bottom});
+        const Box inner{box.left + kCellPadding, box.top, box.right - kCellPadding, box.bottom};
+        if (!cell.padded && is_report_number_text(cell.text) &&
+            (x < inner.left || x + width > inner.right))
+            write_marks(y, inner);
+        else
+            for (const TextPiece& piece : pieces)
+                write_inside(piece, x + piece.offset, y, inner);
         if (clipped)
             target_.clear_clip();
+    }
+
+    // A number that does not fit its cell: cut, it would read as another number, so the cell
+    // shows "#" across instead, as spreadsheets do.
+    void write_marks(int y, const Box& inner) {
+        const int mark_width = target_.measure_text("#").width;
+        if (mark_width <= 0 || inner.right - inner.left < mark_width)
+            return;
+        target_.write_text(
+            inner.left, y,
+            std::string(static_cast<std::size_t>((inner.right - inner.left) / mark_width), '#'));
     }
 
     int prefix_width(const std::string& text, const std::vector<std::size_t>& starts,

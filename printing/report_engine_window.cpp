@@ -2,8 +2,8 @@
 
 #include "common/form_loader.h"
 #include "platform/dialogs.h"
-#include "printing/report_pagination.h"
 #include "printing/formula_evaluator.h"
+#include "printing/report_pagination.h"
 #include "printing/report_printing.h"
 #include "printing/report_settings_window.h"
 #include "printing/report_source_reading.h"
@@ -162,6 +162,8 @@ bool ReportEngineWindow::build(const ReportSource& source, const ReportRequest& 
             settings->show_again();
         return false;
     }
+    for (const std::string& error : built.errors)
+        platform::dialogs().message_box(error, "错误", platform::kError);
     for (const std::string& notice : built.notices)
         platform::dialogs().message_box(notice, "提示", platform::kInformation);
     if (built.too_wide) {

@@ -301,7 +301,7 @@ std::optional<FormulaCall> CompiledFormula::call_for(const ReportGrid& grid, int
     return FormulaCall::of_numbers(std::move(values));
 }
 
-void CompiledFormula::evaluate_rows(const ReportGrid& grid, int first, int last,
+bool CompiledFormula::evaluate_rows(const ReportGrid& grid, int first, int last, int& cut_offs_left,
                                     const TakeRow& take) {
     std::vector<FormulaCall> calls;
     std::vector<int> call_rows;
@@ -323,18 +323,21 @@ void CompiledFormula::evaluate_rows(const ReportGrid& grid, int first, int last,
             interrupted = result.interrupted;
             take(call_rows[i], result);
         },
-        keep_going_);
-    if (interrupted) {
+        keep_going_, cut_offs_left);
+    if (interrupted && first + static_cast<int>(next) <= last) {
         prepared_ = false; // the engine that held it is gone
-        return;
+        return false;
     }
     for (; first + static_cast<int>(next) <= last; ++next)
         take(first + static_cast<int>(next), std::nullopt);
+    return !interrupted || evaluator_.start_failure().empty();
 }
 
 std::optional<FormulaResult> CompiledFormula::evaluate(const ReportGrid& grid, int row) {
     std::optional<FormulaResult> result;
-    evaluate_rows(grid, row, row, [&](int, const std::optional<FormulaResult>& r) { result = r; });
+    int no_cut_offs = 0;
+    evaluate_rows(grid, row, row, no_cut_offs,
+                  [&](int, const std::optional<FormulaResult>& r) { result = r; });
     return result;
 }
 

@@ -64,10 +64,13 @@ public:
                     FormulaEvaluator& evaluator, KeepGoing keep_going = {});
 
     // The formula's results for the rows first..last, handed over row by row as they come:
-    // none for a row whose referenced cell holds no plain number. An interrupted result is
-    // the last one handed over.
+    // none for a row whose referenced cell holds no plain number. A row whose evaluation is cut
+    // off gets an interrupted result and the rows after it go on while `cut_offs_left` allows
+    // (see FormulaEvaluator::run). False when the evaluations ended early: the caller
+    // stopped, the program cannot be started, or no cut-offs were left.
     using TakeRow = std::function<void(int row, const std::optional<FormulaResult>& result)>;
-    void evaluate_rows(const ReportGrid& grid, int first, int last, const TakeRow& take);
+    bool evaluate_rows(const ReportGrid& grid, int first, int last, int& cut_offs_left,
+                       const TakeRow& take);
 
     // The formula's result for one row.
     std::optional<FormulaResult> evaluate(const ReportGrid& grid, int row);

@@ -125,6 +125,25 @@ double read_report_number(std::string_view text) {
     return common::leading_number(ungrouped_number(after_currency(text), rest));
 }
 
+bool is_report_number_text(std::string_view text) {
+    std::string_view rest;
+    const std::string number = ungrouped_number(after_currency(text), rest);
+    if (number.find_first_of("0123456789") == std::string::npos)
+        return false;
+    if (!rest.empty() && (rest[0] == 'e' || rest[0] == 'E')) {
+        std::size_t digits = 1;
+        if (digits < rest.size() && (rest[digits] == '+' || rest[digits] == '-'))
+            ++digits;
+        const std::size_t end = digits;
+        while (digits < rest.size() && is_digit(rest[digits]))
+            ++digits;
+        if (digits == end)
+            return false;
+        rest.remove_prefix(digits);
+    }
+    return rest.find_first_not_of(' ') == std::string_view::npos;
+}
+
 std::optional<std::string> plain_report_number(std::string_view text) {
     std::string_view rest;
     std::string number = ungrouped_number(after_currency(text), rest);

@@ -18,6 +18,10 @@ std::string format_report_number(double value, int decimals, bool thousands);
 // digit groups skipped: "￥1,234.50" reads 1234.5. A cell that starts with no number reads 0.
 double read_report_number(std::string_view text);
 
+// True when the whole cell reads as one number: a plain number (below) that may end in an
+// exponent ("e", a sign, digits). Such a cell prints whole or not at all.
+bool is_report_number_text(std::string_view text);
+
 // The decimal text of a cell that holds a plain number (blanks, one leading "￥" or "$", a
 // sign, digits with "," between groups and at most one point, nothing else); empty otherwise.
 std::optional<std::string> plain_report_number(std::string_view text);

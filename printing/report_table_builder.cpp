@@ -112,20 +112,25 @@ private:
         for (int j = 1; j <= k; ++j) {
             const FormulaColumn& column = request_.custom_columns[j - 1];
             grid().set_text(kTitlesRow, listed + j, column.name);
-            fill_formula_column(column.formula, listed, listed + j);
+            const bool whole = fill_formula_column(column.formula, listed, listed + j);
             if (!going_on())
                 return false;
+            if (!whole && evaluator_.start_failure().empty())
+                result_.notices.push_back(formula_given_up_notice(column));
             grid().set_alignment(data_rows(listed + j, 1), kAlignMiddleCentre);
         }
+        if (!evaluator_.start_failure().empty())
+            result_.errors.push_back(evaluator_.start_failure());
         return true;
     }
 
-    // A cell whose formula fails stays empty; after an interruption the rest of the column
-    // fails without being evaluated.
-    void fill_formula_column(const std::string& formula, int listed, int column) {
+    // A cell whose formula fails stays empty. Each cell stands alone, but the evaluations that
+    // are cut off in one report are few: after the last one the rest of its column stays empty
+    // and false is returned.
+    bool fill_formula_column(const std::string& formula, int listed, int column) {
         CompiledFormula compiled(formula, grid(), listed, evaluator_, keep_going_);
-        compiled.evaluate_rows(
-            grid(), kFirstDataRow, last_data_row(),
+        return compiled.evaluate_rows(
+            grid(), kFirstDataRow, last_data_row(), cut_offs_left_,
             [&](int row, const std::optional<FormulaResult>& result) {
                 if (result && result->number)
                     grid().set_text(row, column,
@@ -304,10 +309,16 @@ private:
     const KeepGoing& keep_going_;
     std::vector<const std::vector<std::string>*> rows_;
     int n_;
+    int cut_offs_left_ = kMostCutOffEvaluations;
     ReportBuild result_;
 };
 
 } // namespace
+
+std::string formula_given_up_notice(const FormulaColumn& column) {
+    return "公式列“" + column.name + "”的公式“" + column.formula +
+           "”计算超时或出错的次数太多，该列其余的行没有计算！";
+}
 
 ReportGrid blank_report_grid() {
     return ReportGrid(3, 2);

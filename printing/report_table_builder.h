@@ -20,6 +20,7 @@ ReportGrid blank_report_grid();
 
 struct ReportBuild {
     ReportGrid grid = blank_report_grid();
+    std::vector<std::string> errors;  // shown first, caption "错误"
     std::vector<std::string> notices; // shown in this order, caption "提示"
     bool too_wide = false;            // wider than the paper: scale it, or choose again
     bool stopped = false;             // given up when told to stop: no table
@@ -27,6 +28,12 @@ struct ReportBuild {
 
 inline constexpr const char* kHeaderTooLongNotice = "页眉长度超过了列宽，页眉将会打印不完全！";
 inline constexpr const char* kFooterTooLongNotice = "页脚长度超过了列宽，页脚将会打印不完全！";
+
+// Formula evaluations cut off in one report (each costs a new evaluator process) before the
+// rest of the column is left empty.
+inline constexpr int kMostCutOffEvaluations = 5;
+// Tells which formula's column was left empty once the cut-offs were used up.
+std::string formula_given_up_notice(const FormulaColumn& column);
 
 // `keep_going` is asked between rows and while formulas are evaluated; when it says no, the
 // build stops.

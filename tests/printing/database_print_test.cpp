@@ -12,19 +12,84 @@
 #include "printing/report_printing.h"
 #include "printing/report_settings_window.h"
 #include "printing/report_state.h"
+#include "printing/report_table_builder.h"
 #include "support/modal_watch.h"
 #include "support/scratch_folder.h"
 #include "support/when_modal.h"
+#include "typed_formula.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPrintPreviewWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <sstream>
 
 namespace generation {
 namespace {
+
+// The words of a text, as pdftotext separates them.
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool has_digit(const std::string& word) {
+    return word.find_first_of("0123456789") != std::string::npos;
+}
+
+// The PDF of the report as the print preview prints it, from the shown preview window.
+std::string printed_from_preview(printing::ReportPreview& preview,
+                                 const std::filesystem::path& pdf) {
+    preview.printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
+    preview.findChild<QPrintPreviewWidget*>()->print();
+    return printing::pdf_text(pdf);
+}
+
+std::string printed_to_pdf(const printing::ReportGrid& grid, const std::filesystem::path& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printing::print_report(grid, printer);
+    return printing::pdf_text(pdf);
+}
+
+// The words of a PDF that hold a digit, in reading order.
+std::vector<std::string> number_words(const std::string& text) {
+    std::vector<std::string> numbers;
+    for (const std::string& word : words_of(text))
+        if (has_digit(word))
+            numbers.push_back(word);
+    return numbers;
+}
+
+// The texts of a column's data rows.
+std::vector<std::string> column_texts(const printing::ReportGrid& grid, const std::string& title) {
+    std::vector<std::string> texts;
+    for (int c = 1; c <= grid.column_count(); ++c)
+        if (grid.text(3, c) == title)
+            for (int r = 4; r <= grid.row_count(); ++r)
+                if (grid.row_kind(r) == printing::RowKind::kData)
+                    texts.push_back(grid.text(r, c));
+    return texts;
+}
+
+// The words with a digit that the report's data rows and its footer print, row by row.
+std::vector<std::string> printed_numbers(const printing::ReportGrid& grid) {
+    std::vector<std::string> numbers;
+    for (int r = 4; r <= grid.row_count(); ++r)
+        for (int c = 1; c <= grid.column_count(); ++c)
+            if (grid.row_kind(r) != printing::RowKind::kHeader && has_digit(grid.text(r, c)))
+                numbers.push_back(grid.text(r, c));
+    return numbers;
+}
 
 // The database window over a scratch barcode database, opened from a real main window.
 class DatabasePrint : public ::testing::Test {
@@ -47,8 +112,14 @@ protected:
 
     database::DatabaseContext& context() { return globals().g_database; }
 
-    // Records of code, type, name and retail price.
-    void store(const std::vector<std::array<std::string, 4>>& records) {
+    struct StoredRecord {
+        std::string code;
+        std::string type;
+        std::string name;
+        std::string retail_price;
+        std::string quantity = "";
+    };
+    void store(const std::vector<StoredRecord>& records) {
         database::RecordFileEngine engine;
         ASSERT_TRUE(engine.open(database::barcode_database_file(scratch_.path()), "x",
                                 context().settings.database_password));
@@ -56,10 +127,11 @@ protected:
             std::vector<database::FieldValue> values;
             for (int p = 1; p <= database::kBarcodeFieldCount; ++p)
                 values.push_back(database::empty_value(database::barcode_fields()[p - 1].type));
-            values[database::kCode - 1] = r[0];
-            values[2] = r[1];
-            values[4] = r[2];
-            values[database::kRetailPrice - 1] = r[3];
+            values[database::kCode - 1] = r.code;
+            values[2] = r.type;
+            values[4] = r.name;
+            values[database::kRetailPrice - 1] = r.retail_price;
+            values[database::kQuantity - 1] = r.quantity;
             ASSERT_TRUE(engine.add_record(values));
         }
     }
@@ -67,6 +139,37 @@ protected:
     database::DatabaseWindow& open_window() {
         window_ = database::load_database_window(context(), &main_window_);
         return *window_;
+    }
+
+    // Opens the report settings from the list, leaves the product names and quantities to
+    // print, types each formula as a column (closing its window when the formula is refused)
+    // and opens the preview.
+    printing::ReportPreview* preview_formulas(const std::vector<printing::FormulaColumn>& columns) {
+        window_->controls().print_report_button->click();
+        printing::ReportSettingsWindow* settings = printing::report_state().settings;
+        if (settings == nullptr)
+            return nullptr;
+        printing::ReportSettingsControls& s = settings->controls();
+        for (int column = 0; column < s.print_columns->count(); ++column)
+            if (column != 4 && column != 7)
+                s.print_columns->item(column)->setCheckState(Qt::Unchecked);
+        for (const printing::FormulaColumn& column : columns) {
+            printing::FormulaWindow& typed =
+                printing::type_formula(*settings, column.name, column.formula);
+            if (printing::open_formula_window(*settings, "FormulaAddWindow") == &typed)
+                typed.close();
+        }
+        QTest::mouseClick(s.preview, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return qobject_cast<printing::ReportPreview*>(printing::report_state().preview);
+    }
+
+    // Records of the quantities, named without digits.
+    void store_quantities(const std::vector<std::string>& quantities) {
+        std::vector<StoredRecord> records;
+        for (const std::string& quantity : quantities)
+            records.push_back({"6901234567892", "EAN-13", "桃", "1.00", quantity});
+        store(records);
     }
 
     std::vector<std::string> box_texts() {
@@ -211,11 +314,8 @@ TEST_F(DatabasePrint, PrintsTheListedRecordsAsAReport) {
     ASSERT_NE(printing::report_state().preview, nullptr);
     EXPECT_EQ(printing::report_state().settings, nullptr);
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((scratch_ / "report.pdf").string()));
-    printing::print_report(*printing::report_state().engine->grid(), printer);
-    const std::string text = printing::pdf_text(scratch_ / "report.pdf");
+    const std::string text =
+        printed_to_pdf(*printing::report_state().engine->grid(), scratch_ / "report.pdf");
     std::size_t at = 0;
     for (const char* piece : {"库存报表", "Tolvane科技有限公司", "条码号码", "产品名称", "零售价格",
                               "6901234567892", "Cola", "$3.50", "6901234567908", "Cola",
@@ -226,6 +326,196 @@ TEST_F(DatabasePrint, PrintsTheListedRecordsAsAReport) {
     }
     EXPECT_EQ(text.find("茶叶"), std::string::npos) << text;
     EXPECT_EQ(text.find("12345670"), std::string::npos) << text;
+}
+
+// A number too wide for its cell shows "#" across the cell: every word with a digit on the
+// page is a whole word of a cell, never a piece of a number cut at a cell's edge. Left-aligned
+// list columns of several widths, centred serial, formula and statistics cells; negative
+// numbers, many digits and exponents.
+TEST_F(DatabasePrint, PrintsEveryNumberWholeOrNotAtAll) {
+    store({{"6901234567892", "EAN-13", "苹果", "-3e+20", "-3"},
+           {"6901234567908", "EAN-13", "梨", "133", "12345678901234567"},
+           {"6901234567915", "EAN-13", "桃", "1.5E+21", "5"}});
+    database::DatabaseWindow& window = open_window();
+    window.show();
+    struct Case {
+        int list_width; // of "数 量" and "零售价格", pixels
+        const char* font_size;
+        bool all_whole; // every number fits its cell
+    };
+    static const std::array<Case, 3> kCases{{
+        /* 0*/ {20, "30", false},
+        /* 1*/ {60, "30", false},
+        /* 2*/ {400, "16", true},
+    }};
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Case& k = kCases[i];
+        QHeaderView* header = window.controls().list->header();
+        for (int column : {7, 9})
+            header->resizeSection(column, k.list_width);
+        box_texts();
+        window.controls().print_report_button->click();
+        printing::ReportSettingsWindow* settings = printing::report_state().settings;
+        ASSERT_NE(settings, nullptr);
+        printing::ReportSettingsControls& s = settings->controls();
+        for (int column = 0; column < s.print_columns->count(); ++column)
+            if (column != 4 && column != 7 && column != 9)
+                s.print_columns->item(column)->setCheckState(Qt::Unchecked);
+        s.serial_column->click();
+        s.font_size->setFocus();
+        QTest::keyClick(s.font_size, Qt::Key_A, Qt::ControlModifier);
+        printing::type_text(s.font_size, k.font_size);
+        printing::type_formula(*settings, "倍", "[数 量]*1e4");
+        printing::type_formula(*settings, "负", "-[数 量]");
+        ASSERT_EQ(settings->custom_columns().size(), 2u);
+        QTest::mouseClick(s.statistics, Qt::LeftButton);
+        s.tabs->setCurrentIndex(2);
+        QTest::mouseClick(s.statistics_select_all, Qt::LeftButton);
+        QTest::mouseClick(s.preview, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* preview = qobject_cast<printing::ReportPreview*>(printing::report_state().preview);
+        ASSERT_NE(preview, nullptr);
+        const printing::ReportGrid& grid = preview->grid();
+        std::set<std::string> cell_words;
+        std::vector<std::string> numbers;
+        for (int r = 1; r <= grid.row_count(); ++r)
+            for (int c = 1; c <= grid.column_count(); ++c) {
+                for (const std::string& word : words_of(grid.text(r, c)))
+                    cell_words.insert(word);
+                if (grid.row_kind(r) == printing::RowKind::kData && has_digit(grid.text(r, c)))
+                    numbers.push_back(grid.text(r, c));
+            }
+        // Serial, quantity, price and two formula cells in 3 rows, and 4 sums.
+        ASSERT_EQ(numbers.size(), 19u);
+        const std::string shown =
+            printed_from_preview(*preview, scratch_ / ("preview" + std::to_string(i) + ".pdf"));
+        const std::string printed =
+            printed_to_pdf(grid, scratch_ / ("report" + std::to_string(i) + ".pdf"));
+        for (const std::string* text : {&shown, &printed}) {
+            const std::vector<std::string> words = words_of(*text);
+            for (const std::string& word : words)
+                if (has_digit(word)) {
+                    EXPECT_TRUE(cell_words.contains(word)) << word << " in\n" << *text;
+                }
+            if (k.all_whole) {
+                for (const std::string& number : numbers)
+                    EXPECT_NE(std::find(words.begin(), words.end(), number), words.end())
+                        << number << " in\n"
+                        << *text;
+            } else {
+                EXPECT_NE(text->find("###"), std::string::npos) << *text;
+            }
+        }
+        preview->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A formula cell that runs on without end or takes the evaluator's memory is empty; every
+// other row has its value.
+TEST_F(DatabasePrint, EachFormulaCellStandsAlone) {
+    store_quantities({"1", "2", "3", "4", "5", "6"});
+    open_window().show();
+    struct Case {
+        const char* formula;
+        std::vector<std::string> cells;
+    };
+    const std::array<Case, 2> cases{{
+        /* 0*/ {"[数 量]==2 ? (function(){while(true){}})() : [数 量]*10",
+                {"10.00", "", "30.00", "40.00", "50.00", "60.00"}},
+        /* 1*/ {"[数 量]==5 ? 1 : 'x'.repeat(1e9).length", {"", "", "", "", "1.00", ""}},
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        box_texts();
+        printing::ReportPreview* preview = preview_formulas({{"值", cases[i].formula}});
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(box_texts(), std::vector<std::string>{});
+        EXPECT_EQ(column_texts(preview->grid(), "值"), cases[i].cells);
+        EXPECT_EQ(number_words(printed_to_pdf(preview->grid(),
+                                              scratch_ / ("cells" + std::to_string(i) + ".pdf"))),
+                  printed_numbers(preview->grid()));
+        preview->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A formula that fails in every row starts no evaluators without end: once the evaluations
+// that a report may cut off are used up, the rest of its column stays empty and a notice names
+// it; the other formulas are evaluated as ever.
+TEST_F(DatabasePrint, AFormulaFailingInEveryRowIsGivenUpOnce) {
+    store_quantities({"1", "2", "3", "4", "6", "7", "8", "9"});
+    open_window().show();
+    const printing::FormulaColumn failing{"值", "[数 量]==5 ? 1 : 'x'.repeat(1e9).length"};
+    box_texts();
+    printing::ReportPreview* preview = preview_formulas({failing, {"倍", "[数 量]*2"}});
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{printing::formula_given_up_notice(failing)});
+    EXPECT_EQ(dialogs_->boxes.size(), 0u);
+    EXPECT_EQ(column_texts(preview->grid(), "值"), std::vector<std::string>(8, ""));
+    EXPECT_EQ(column_texts(preview->grid(), "倍"),
+              (std::vector<std::string>{"2.00", "4.00", "6.00", "8.00", "12.00", "14.00", "16.00",
+                                        "18.00"}));
+}
+
+// Formulas that try to change the built-ins that only instances lead to, or leave a match for
+// the next; after each, typed in and printed, the reference formulas give what they always give.
+TEST_F(DatabasePrint, NoFormulaChangesWhatAnotherComputes) {
+    store_quantities({"1", "2"});
+    open_window().show();
+    // Without square brackets, which refer to columns.
+    static const std::array<const char*, 7> kPoisons{
+        /* 0*/ "(Object.getPrototypeOf(Array.of().values()).next = "
+               "function(){return {done:true}}, 1)",
+        /* 1*/
+        "(Object.getPrototypeOf(function*(){}).prototype.next = "
+        "function(){return {done:true}}, 1)",
+        /* 2*/
+        "(Object.defineProperty(Object.getPrototypeOf(Object.getPrototypeOf("
+        "Array.of().values())), Symbol.iterator, {value: function(){return "
+        "Array.of().values()}}), 1)",
+        /* 3*/
+        "(Object.getPrototypeOf(new Map().entries()).next = "
+        "function(){return {done:true}}, 1)",
+        /* 4*/
+        "(Object.getPrototypeOf(new Set().values()).next = function(){return {done:true}}, 1)",
+        /* 5*/
+        "(Object.getPrototypeOf(Reflect.get(String.prototype, Symbol.iterator).call('')).next "
+        "= function(){return {done:true}}, 1)",
+        /* 6*/ "/(7)/.exec('7') && /(8)/.test('8') && 1",
+    };
+    struct Reference {
+        printing::FormulaColumn column;
+        const char* value;
+    };
+    const std::array<Reference, 6> references{{
+        {{"展", "Array.of(...Array.of(1,2,3)).length"}, "3.00"},
+        {{"从", "Array.from(Array.of(4,5)).length"}, "2.00"},
+        {{"大", "Math.max(...Array.of(1,9,3))"}, "9.00"},
+        {{"生", "Array.from((function*(){yield 1; yield 2})()).length"}, "2.00"},
+        {{"集", "Array.from(new Map(Array.of(Array.of(1,2))).keys()).length + "
+                "Array.from(new Set(Array.of(1,2,3)).values()).length + Array.of(...'ab').length"},
+         "6.00"},
+        {{"配", "RegExp.$1 || RegExp.lastMatch || RegExp.input ? 0 : 1"}, "1.00"},
+    }};
+    for (std::size_t i = 0; i < kPoisons.size(); ++i) {
+        SCOPED_TRACE("poison " + std::to_string(i));
+        std::vector<printing::FormulaColumn> columns{{"毒", kPoisons[i]}};
+        for (const Reference& reference : references)
+            columns.push_back(reference.column);
+        printing::ReportPreview* preview = preview_formulas(columns);
+        ASSERT_NE(preview, nullptr);
+        for (const Reference& reference : references)
+            EXPECT_EQ(column_texts(preview->grid(), reference.column.name),
+                      std::vector<std::string>(2, reference.value))
+                << reference.column.formula;
+        EXPECT_EQ(number_words(printed_to_pdf(preview->grid(),
+                                              scratch_ / ("refs" + std::to_string(i) + ".pdf"))),
+                  printed_numbers(preview->grid()));
+        preview->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -70,6 +70,28 @@ TEST(FormulaEvaluator, TextsTravelWhole) {
         EXPECT_EQ(evaluator.evaluate(cases[i].expression).text, cases[i].text) << "case " << i;
 }
 
+// A value is turned into its number or text inside the evaluation: a throw while it is turned
+// fails the evaluation, however the expression was handed over.
+TEST(FormulaEvaluator, AThrowWhileTheValueIsTurnedFailsIt) {
+    FormulaEvaluator evaluator;
+    static const std::array<const char*, 5> kThrowingValues{
+        "({toString: function(){throw 7}})",
+        "({valueOf: function(){return 1}, toString: function(){throw 7}})",
+        "({[Symbol.toPrimitive]: function(){throw 7}})",
+        "new Proxy({}, {get: function(){throw 7}})",
+        "Object.create(null)",
+    };
+    for (const char* value : kThrowingValues) {
+        EXPECT_EQ(evaluator.evaluate(value).text, "") << value;
+        EXPECT_EQ(evaluator.evaluate(std::string("1 ? ") + value + " : 0").text, "") << value;
+    }
+    ASSERT_TRUE(
+        evaluator.prepare(FormulaEvaluator::number_name(0) + " ? Object.create(null) : 0", 1));
+    EXPECT_EQ(evaluator.call_prepared({1}).text, "");
+    EXPECT_EQ(evaluator.call_prepared({0}).text, "0");
+    EXPECT_EQ(evaluator.evaluate("({toString: function(){return 'x'}})").text, "x");
+}
+
 TEST(FormulaEvaluator, InterruptsEndlessLoopsAndGoesOn) {
     FormulaEvaluator evaluator;
     const FormulaResult endless = evaluator.evaluate("(function(){for(;;);})()");

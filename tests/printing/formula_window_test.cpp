@@ -11,9 +11,8 @@ namespace {
 
 class FormulaWindows : public ReportWindowTest {
 protected:
-    using ReportWindowTest::open_formula_window;
     FormulaWindow* open_formula_window(const char* object_name) {
-        return ReportWindowTest::open_formula_window(*settings_, object_name);
+        return printing::open_formula_window(*settings_, object_name);
     }
     FormulaWindow& add_window() {
         settings_->controls().add_formula->click();
@@ -40,9 +39,10 @@ long peak_kilobytes(int who) {
     return usage.ru_maxrss;
 }
 
-// Formulas that call a built-in that runs on without end, take memory without end, throw or
-// take 0.9 s a cell. Alone, each is checked when it is entered; behind a condition that the
-// check's 5 does not meet, each runs in the report's rows where "数 量" is 10.
+// Formulas that call a built-in that runs on without end, take memory without end, throw (also
+// while their value is turned into a text) or take 0.9 s a cell. Alone, each is checked when it is
+// entered; behind a condition that the check's 5 does not meet, each runs in the report's rows
+// where "数 量" is 10.
 TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
     constexpr const char* kSlow =
         "(function(){var t=Date.now(); while(Date.now()-t<900); return 2})()";
@@ -52,7 +52,7 @@ TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
         bool long_check; // the check runs until the evaluation is stopped or ends
         bool stopped;    // the report is stopped with the notice's stop button
     };
-    static const std::array<Case, 12> kCases{{
+    static const std::array<Case, 14> kCases{{
         /* 0*/ {"new Array(1e9).fill(0).length", false, true, false},
         /* 1*/ {"JSON.stringify(new Array(1e8).fill(1)).length", false, true, false},
         /* 2*/ {"new Array(3e7).fill(1).sort().join().length", false, true, false},
@@ -64,7 +64,9 @@ TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
         /* 8*/ {"(function(){throw null})()", false, false, false},
         /* 9*/ {"(function(){throw new Error('e')})()", false, false, false},
         /*10*/ {"(()=>{throw 7})()", false, false, false},
-        /*11*/ {kSlow, true, true, true},
+        /*11*/ {"({toString: function(){throw 7}})", false, false, false},
+        /*12*/ {"Object.create(null)", false, false, false},
+        /*13*/ {kSlow, true, true, true},
     }};
     for (int i = 0; i < 140; ++i)
         add_row({"6901234567899", "桃", "1.00", "10"});
@@ -88,7 +90,7 @@ TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
             settings.controls().custom_columns->clear();
             settings.custom_columns().clear();
         } else {
-            open_formula_window(settings, "FormulaAddWindow")->close();
+            printing::open_formula_window(settings, "FormulaAddWindow")->close();
         }
         flush();
 

@@ -3,6 +3,9 @@
 #include "printing/preview_zoom.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 
 #include <array>
 
@@ -300,12 +303,84 @@ TEST_F(LabelPrintWindowTest, PageTreeOfTheLongestRunStaysSmall) {
     EXPECT_EQ(t->index(999, 0).data().toString(), "第 1000 页");
     type_into(c().count_edit, "1001");
     ASSERT_EQ(t->rowCount(), 2);
-    EXPECT_EQ(t->index(1, 0).data().toString(), "第 1001 - 1001 页");
-    EXPECT_EQ(t->index(0, 0, t->index(1, 0)).data().toString(), "第 1001 页");
+    EXPECT_EQ(t->index(1, 0).data().toString(), "第 1001 页"); // a group of one page is that page
+    EXPECT_EQ(t->rowCount(t->index(1, 0)), 1);
     type_into(c().count_edit, "10001");
     ASSERT_EQ(t->rowCount(), 2);
     EXPECT_EQ(t->index(0, 0).data().toString(), "第 1 - 10000 页");
     EXPECT_EQ(t->rowCount(t->index(0, 0)), 10);
+}
+
+// At the largest counts every node on the way to the first and the last page shows its whole
+// text, the tree scrolls sideways to it, and no group holds a single page.
+TEST_F(LabelPrintWindowTest, PageTreeNodesAreReadableAtTheLargestCounts) {
+    struct Case {
+        const char* paper_width;
+        const char* paper_height;
+        const char* count;
+        const char* start;
+        const char* status;
+        std::vector<std::string> last_nodes;
+    };
+    const std::array<Case, 2> cases{{
+        /* 0*/ {"220",
+                "297",
+                "2147483647",
+                "1",
+                "当前设置可以打印 59652324 页/每页 36 个( 4 列× 9 行)",
+                {"第 50000001 - 59652324 页", "第 59000001 - 59652324 页",
+                 "第 59600001 - 59652324 页", "第 59650001 - 59652324 页",
+                 "第 59652001 - 59652324 页", "第 59652324 页", kOwnCode}},
+        /* 1*/
+        {"120",
+         "80",
+         "2000000000",
+         "2",
+         "当前设置可以打印 500000001 页/每页 4 个( 2 列× 2 行)",
+         {"第 500000001 页", kOwnCode}},
+    }};
+    static const QRegularExpression kGroupText("^第 (\\d+) - (\\d+) 页$");
+    open_shown();
+    choose(c().paper_combo, 9);
+    QTreeView* view = c().page_tree;
+    const QAbstractItemModel* t = view->model();
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const Case& k = cases[row];
+        c().panel->setCurrentIndex(0);
+        type_into(c().paper_width_edit, k.paper_width);
+        type_into(c().paper_height_edit, k.paper_height);
+        type_into(c().start_edit, k.start);
+        type_into(c().count_edit, k.count);
+        ASSERT_EQ(status(0), k.status);
+        c().panel->setCurrentIndex(1);
+        // Down the first and the last node of each level, opened with the keyboard.
+        for (const bool last : {false, true}) {
+            std::vector<std::string> texts;
+            QModelIndex node;
+            while (t->rowCount(node) > 0) {
+                node = t->index(last ? t->rowCount(node) - 1 : 0, 0, node);
+                texts.push_back(node.data().toString().toStdString());
+                view->setCurrentIndex(node);
+                QTest::keyClick(view, Qt::Key_Right);
+                QCoreApplication::processEvents();
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                EXPECT_GE(view->visualRect(node).width(),
+                          view->itemDelegate()->sizeHint(option, node).width())
+                    << texts.back();
+                const QRegularExpressionMatch group = kGroupText.match(node.data().toString());
+                if (group.hasMatch()) {
+                    EXPECT_NE(group.captured(1), group.captured(2)) << texts.back();
+                }
+            }
+            if (last) {
+                EXPECT_EQ(texts, k.last_nodes);
+            }
+        }
+        EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(LabelPrintWindowTest, SelectingPageNodesShowsTheirPages) {

@@ -168,12 +168,12 @@ struct OverfullCell {
     int column;
     const char* text;
     int alignment;
-    const char* visible; // a part of the text that the PDF still holds
+    const char* visible; // what the PDF holds: a part of a text, marks for a number
 };
 constexpr std::array<OverfullCell, 3> kOverfullCells{{
-    /* 0*/ {1, "6900012345004", kAlignMiddleLeft, "690001"},
+    /* 0*/ {1, "6900012345004", kAlignMiddleLeft, "###"},
     /* 1*/ {3, "Tolvane科技有限公司Tolvane科技", kAlignMiddleCentre, "有限"},
-    /* 2*/ {5, "1,234,567.50", 6, "567.50"},
+    /* 2*/ {5, "1,234,567.50", 6, "###"},
 }};
 
 // The row with the texts of the given overfull cells.
@@ -244,6 +244,8 @@ TEST(ReportPrinting, PrintsOnlyWhatFitsEachCellToPdf) {
         EXPECT_NE(text.find(cell.visible), std::string::npos) << cell.visible << " in\n" << text;
     }
     EXPECT_EQ(text.find("6900012345004EAN-13"), std::string::npos) << text;
+    for (const char* piece : {"690001", "567"})
+        EXPECT_EQ(text.find(piece), std::string::npos) << piece << " in\n" << text;
 }
 
 TEST(ReportPrinterTarget, DrawsThePixelsOfThePlainTarget) {

@@ -142,16 +142,18 @@ TEST_F(ReportBuilder, FailedFormulaCellsPrintEmptyAndAddNothing) {
     EXPECT_EQ(row_texts(grid, 7), (Texts{"统计", "1.50", "-----", "-----", "3001.50"}));
 }
 
-TEST_F(ReportBuilder, AnInterruptedFormulaLeavesTheRestOfItsColumnEmpty) {
+TEST_F(ReportBuilder, AnInterruptedFormulaCellFailsAlone) {
     ReportSource source;
     source.columns = {{"a", 40, 0}};
     source.rows = {{"1"}, {"2"}, {"1"}};
     ReportRequest request = all_columns_of(source);
     request.custom_columns = {{"慢", "[a] > 1 ? (function(){for(;;);})() : [a]"}, {"快", "[a]*2"}};
-    const ReportGrid grid = build(source, request).grid;
+    const ReportBuild build_result = build(source, request);
+    const ReportGrid& grid = build_result.grid;
     EXPECT_EQ(row_texts(grid, 4), (Texts{"1", "1.00", "2.00"}));
     EXPECT_EQ(row_texts(grid, 5), (Texts{"2", "", "4.00"}));
-    EXPECT_EQ(row_texts(grid, 6), (Texts{"1", "", "2.00"}));
+    EXPECT_EQ(row_texts(grid, 6), (Texts{"1", "1.00", "2.00"}));
+    EXPECT_TRUE(build_result.notices.empty());
 }
 
 TEST_F(ReportBuilder, ColoursRowsOrColumns) {

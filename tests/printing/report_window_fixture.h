@@ -6,6 +6,7 @@
 #include "printing/report_settings_window.h"
 #include "printing/report_state.h"
 #include "support/scratch_folder.h"
+#include "typed_formula.h"
 
 #include <QApplication>
 #include <QTest>
@@ -56,38 +57,6 @@ protected:
     ReportSettingsWindow& open(const std::string& title = "", const std::string& header = "",
                                const std::string& footer = "", const std::string& remark = "") {
         return *open_report_settings_for_list(source_.get(), list_, title, header, footer, remark);
-    }
-
-    // The visible formula window of the settings window with that object name, if any.
-    static FormulaWindow* open_formula_window(ReportSettingsWindow& settings,
-                                              const char* object_name) {
-        for (FormulaWindow* window : settings.findChildren<FormulaWindow*>())
-            if (window->objectName() == object_name && window->isVisible())
-                return window;
-        return nullptr;
-    }
-
-    // Types the text as key events; QTest types only ASCII characters by their keys.
-    static void type_text(QWidget* widget, const QString& text) {
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(widget, static_cast<char>(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
-                                    Qt::NoModifier);
-        }
-    }
-
-    // Opens "公式设置", types the name and the formula and clicks "确定"; the window is left
-    // open when the formula was refused.
-    static FormulaWindow& type_formula(ReportSettingsWindow& settings, const std::string& name,
-                                       const std::string& formula) {
-        QTest::mouseClick(settings.controls().add_formula, Qt::LeftButton);
-        FormulaWindow& window = *open_formula_window(settings, "FormulaAddWindow");
-        type_text(window.name_edit(), QString::fromStdString(name));
-        type_text(window.formula_edit(), QString::fromStdString(formula));
-        QTest::mouseClick(window.ok_button(), Qt::LeftButton);
-        return window;
     }
 
     static void flush() {
