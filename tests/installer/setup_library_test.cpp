@@ -29,7 +29,7 @@ TEST(RealSetupLibrary, RegMakesTheGroupDesktopShortcutAndRegistration) {
     library->reg({"产品", dir, dir + "main.exe", 1, 1, 1});
 
     const fs::path group = scratch / "userdata" / "applications" / "产品";
-    EXPECT_NE(read_file(group / "产品.desktop").find("Exec=\"" + dir + "main.exe\""),
+    EXPECT_NE(read_file(group / "产品.desktop").find("Exec=" + dir + "main.exe\n"),
               std::string::npos);
     EXPECT_NE(read_file(group / "卸载.desktop").find(dir + "uninstall.exe"), std::string::npos);
     const fs::path desktop = scratch / "userdata" / "home" / "Desktop" / "产品.desktop";
