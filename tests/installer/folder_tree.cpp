@@ -1,0 +1,32 @@
+#include "installer/folder_tree.h"
+
+#include "platform/profile_file.h"
+#include "support/scratch_folder.h"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> folder_tree(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    if (!fs::exists(folder))
+        return entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries[fs::relative(entry.path(), folder).string()] =
+            entry.is_directory() ? "<dir>" : read_file(entry.path());
+    return entries;
+}
+
+std::vector<std::string> uninstall_records(const fs::path& list) {
+    std::vector<std::string> records;
+    for (int key = 1;; ++key) {
+        // A value cannot hold a line break, so this fallback tells a missing key.
+        const std::string value =
+            platform::read_profile_string(list, "uninstall", std::to_string(key), "\n");
+        if (value == "\n")
+            return records;
+        records.push_back(value);
+    }
+}
+
+} // namespace test_support
