@@ -17,6 +17,18 @@ std::map<std::string, std::string> folder_tree(const fs::path& folder) {
     return entries;
 }
 
+void make_tree(const fs::path& folder, const std::map<std::string, std::string>& tree) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // Map order puts every folder before what it holds.
+    for (const auto& [relative, bytes] : tree) {
+        if (bytes == "<dir>")
+            fs::create_directories(folder / relative);
+        else
+            write_file(folder / relative, bytes);
+    }
+}
+
 std::vector<std::string> uninstall_records(const fs::path& list) {
     std::vector<std::string> records;
     for (int key = 1;; ++key) {

@@ -36,12 +36,10 @@ TestPackage their_next_version() {
     return p;
 }
 
-// The user's next run into the folder: an installation that fails at its first record, so
-// that what is left afterwards is what its recovery made of the folder.
+// The user's next run into the folder fails at its first record: what is left afterwards is
+// what its recovery made of the folder.
 TestPackage failing_installation() {
-    TestPackage p;
-    p.files = {{.name = "缺少.dll", .from_current_folder = true}};
-    return p;
+    return test_support::failing_at_first_record();
 }
 
 bool holds_staging_folder(const Tree& tree) {
@@ -95,17 +93,7 @@ protected:
                             {.fault = fault, .at = at, .environment = {{"HOME", home().string()}}});
     }
 
-    // Makes the folder hold exactly the tree.
-    void put(const Tree& tree) {
-        fs::remove_all(product());
-        fs::create_directories(product());
-        for (const auto& [relative, bytes] : tree) {
-            if (bytes == "<dir>")
-                fs::create_directories(product() / relative);
-            else
-                write_file(product() / relative, bytes);
-        }
-    }
+    void put(const Tree& tree) { test_support::make_tree(product(), tree); }
 
     void expect_records_name_the_files() {
         const std::vector<std::string> records =
@@ -129,9 +117,7 @@ protected:
     FaultRun expect_settled_by_the_next_run() {
         const FaultRun next = install(failing_installation(), "");
         EXPECT_EQ(next.exit_code, 0);
-        EXPECT_EQ(
-            wendrel_.take_boxes(),
-            std::vector<std::string>{"错误|16|复制文件“" + product().string() + "/缺少.dll”失败!"});
+        EXPECT_EQ(wendrel_.take_boxes(), test_support::first_record_failure(product()));
         expect_whole();
         return next;
     }

@@ -43,6 +43,16 @@ bool WendrelRuns::box_shown(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+TestPackage failing_at_first_record() {
+    TestPackage p;
+    p.files = {{.name = "缺少.dll", .from_current_folder = true}};
+    return p;
+}
+
+std::vector<std::string> first_record_failure(const fs::path& folder) {
+    return {"错误|16|复制文件“" + folder.string() + "/缺少.dll”失败!"};
+}
+
 CurrentFolder::CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
     fs::current_path(folder);
 }

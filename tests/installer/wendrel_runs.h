@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/package_writer.h"
 #include "support/fault_injection.h"
 #include "support/program_copy.h"
 
@@ -41,6 +42,11 @@ private:
     std::filesystem::path scratch_;
     ProgramCopy program_;
 };
+
+// A package whose installation fails at its first record, a file copied from the current
+// folder that is not there, and the box it ends with when installed into `folder`.
+TestPackage failing_at_first_record();
+std::vector<std::string> first_record_failure(const std::filesystem::path& folder);
 
 // Makes a folder the current one for its lifetime: the wizard takes "the current folder"'s
 // files from there.
