@@ -167,6 +167,7 @@ TEST_F(WendrelInstallation, ACopyFromTheCurrentFolderGetsNoWiderAccessAndFollows
     EXPECT_EQ(mode_of(product() / "secret.txt"), 0600u);
     EXPECT_EQ(mode_of(product() / "run.sh"), 0750u);
 
+    fs::create_directories(scratch_ / "elsewhere");
     write_file(scratch_ / "elsewhere" / "shadow", "not for the package");
     fs::create_symlink(scratch_ / "elsewhere" / "shadow", source() / "linked.txt");
     fs::create_directory_symlink(scratch_ / "elsewhere", source() / "linked");
