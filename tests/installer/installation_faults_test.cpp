@@ -147,7 +147,7 @@ class KilledInstallation : public InstallationFaults, public ::testing::WithPara
 TEST_P(KilledInstallation, IsSettledByTheNextRunEvenWhenThatIsKilledToo) {
     const long changes = counted_.changes();
     ASSERT_GT(changes, 20);
-    long points = 0;
+    long points = 0, recovery_points = 0;
     for (long at = 1 + GetParam(); at <= changes; at += kShards) {
         SCOPED_TRACE("installation killed before change " + std::to_string(at));
         put(before_);
@@ -167,11 +167,11 @@ TEST_P(KilledInstallation, IsSettledByTheNextRunEvenWhenThatIsKilledToo) {
             EXPECT_TRUE(install(failing_installation(), "", Fault::kKill, recovery_at).killed);
             wendrel_.take_boxes();
             expect_settled_by_the_next_run();
-            ++points;
+            ++recovery_points;
         }
     }
-    std::cout << "shard " << GetParam() << ": " << changes << " changes of the installation, "
-              << points << " kill points settled\n";
+    std::cout << "shard " << GetParam() << " of " << changes << " changes: " << points
+              << " installation kills and " << recovery_points << " recovery kills settled\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, KilledInstallation, ::testing::Range(0L, kShards));

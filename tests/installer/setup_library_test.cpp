@@ -49,6 +49,10 @@ TEST(RealSetupLibrary, RegocxRecordsExistingControlsOnly) {
     auto library = load("libsetup.so");
     EXPECT_NE(library->regocx((scratch / "c.ocx").string(), "控件#1"), 0);
     EXPECT_EQ(library->regocx((scratch / "none.ocx").string(), "x"), 0);
+    // Paths that cannot be looked at are no controls either.
+    fs::create_symlink("loop", scratch / "loop");
+    EXPECT_EQ(library->regocx((scratch / "loop" / "c.ocx").string(), "x"), 0);
+    EXPECT_EQ(library->regocx((scratch / (std::string(300, 'n') + ".ocx")).string(), "x"), 0);
     EXPECT_EQ(platform::registry_read_text(RegistryHive::kLocalMachine,
                                            "SOFTWARE\\Wendrel\\Controls",
                                            (scratch / "c.ocx").string()),
