@@ -247,8 +247,8 @@ private:
     // (the current folder is the installation folder).
     void remove_source_uninstaller() {
         const fs::path source = request_.source_folder / "uninstall.exe";
-        struct stat from {
-        }, installed{};
+        struct stat from {};
+        struct stat installed {};
         if (lstat(source.c_str(), &from) != 0)
             return;
         if (stat((dir_ + "uninstall.exe").c_str(), &installed) == 0 &&

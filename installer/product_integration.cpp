@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/file_associations.h"
 #include "platform/fonts.h"
+#include "platform/gbk.h"
 #include "platform/registry.h"
 #include "platform/system_family.h"
 
@@ -63,22 +64,6 @@ std::string entry_spelled_like(const std::string& folder, const std::string& nam
     return found.value_or(name);
 }
 
-} // namespace
-
-std::string installed_file(const std::string& d, const std::string& name) {
-    std::string path = d;
-    for (std::size_t start = 0; start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        path += entry_spelled_like(path, name.substr(start, end - start));
-        if (end < name.size())
-            path += "/";
-        start = end + 1;
-    }
-    return path;
-}
-
-namespace {
-
 std::string file_name_of(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
@@ -96,6 +81,18 @@ bool replace_file_bytes(const fs::path& file, const std::string& bytes) {
 }
 
 } // namespace
+
+std::string installed_file(const std::string& d, const std::string& name) {
+    std::string path = d;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        path += entry_spelled_like(path, name.substr(start, end - start));
+        if (end < name.size())
+            path += "/";
+        start = end + 1;
+    }
+    return path;
+}
 
 void run_post_install_actions(const std::string& install_dir, bool directory_set) {
     std::error_code ignored;
@@ -151,7 +148,8 @@ void swap_in_product_uninstaller(const std::string& d) {
         return;
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
     in.close();
-    const std::string from = "/" + file_name_of(product), to = "/" + file_name_of(renamed);
+    const std::string from = platform::utf8_to_gbk("/" + file_name_of(product));
+    const std::string to = platform::utf8_to_gbk("/" + file_name_of(renamed));
     for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
         bytes.replace(at, from.size(), to);
     replace_file_bytes(list, bytes);
