@@ -53,7 +53,8 @@ __attribute__((visibility("default"))) void ViewDir(void* window, const char* pr
 // No component model here: the control is recorded with its information in the machine store.
 __attribute__((visibility("default"))) int regocx(const char* path, const char* info) {
     const std::string file = text(path);
-    if (!fs::is_regular_file(file))
+    std::error_code unreadable;
+    if (!fs::is_regular_file(file, unreadable))
         return 0;
     return platform::registry_write_text(platform::RegistryHive::kLocalMachine, kControlsKey, file,
                                          text(info))

@@ -35,7 +35,7 @@ void press_buttons_in_turn(const QStringList& names) {
             return;
         }
     });
-    timer->start(20);
+    timer->start(5);
 }
 
 } // namespace

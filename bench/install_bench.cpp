@@ -67,7 +67,8 @@ void BM_InstallPackage(benchmark::State& state) {
                                                 target.string(),
                                                 c.root,
                                                 (c.root / "menu").string() + "/",
-                                                (c.root / "desk").string() + "/"};
+                                                (c.root / "desk").string() + "/",
+                                                {}};
         const auto result = installer::install_package(request, {});
         if (result.outcome != installer::InstallOutcome::kFinished)
             state.SkipWithError(result.failure_message.c_str());

@@ -39,7 +39,10 @@ void BackgroundWindow::on_background_window_created(const std::vector<std::strin
         fail_with_message("命令行错误!");
     InstallerState& s = state();
     s.g_package_path = arguments[0];
-    if (!std::filesystem::exists(s.g_package_path))
+    // A path that cannot be looked at (a loop of links, a name too long) is left to the open,
+    // which then fails.
+    std::error_code unreadable;
+    if (!std::filesystem::exists(s.g_package_path, unreadable) && !unreadable)
         fail_with_message("数据文件名不存在!");
     const auto apply_skin = [](bool enabled, std::int32_t number) {
         if (enabled)

@@ -1,6 +1,7 @@
 #include "installer/finishing_plan.h"
 
 #include "installer/payload_walk.h"
+#include "platform/gbk.h"
 
 namespace installer {
 namespace {
@@ -30,6 +31,8 @@ public:
             record(file);
         record(in_.install_dir + "uninstall.exe");
         record(in_.install_dir + "uninstall.ini");
+        for (const std::string& folder : in_.file_folders)
+            record(folder);
         for (auto it = in_.payload_folders.rbegin(); it != in_.payload_folders.rend(); ++it)
             record(*it);
         for (const std::string& folder : in_.created_folders)
@@ -147,6 +150,21 @@ bool installs_uninstaller(const PackageHeader& header) {
 
 std::vector<FinishingAction> plan_finishing_actions(const FinishingInput& input) {
     return Plan(input).build();
+}
+
+std::optional<std::string> folder_the_records_cannot_name(const PackageHeader& header,
+                                                          const std::string& install_folder,
+                                                          const std::string& programs_folder,
+                                                          const std::string& desktop_folder) {
+    std::vector<std::string> named = {install_folder};
+    if (makes_program_group(header))
+        named.push_back(programs_folder);
+    if (makes_program_group(header) && header.desktop_shortcut)
+        named.push_back(desktop_folder);
+    for (const std::string& folder : named)
+        if (!platform::gbk_holds(folder))
+            return folder;
+    return std::nullopt;
 }
 
 } // namespace installer

@@ -3,6 +3,7 @@
 #include "installer/package_header.h"
 #include "platform/setup_library.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -55,6 +56,7 @@ struct FinishingInput {
     std::vector<std::string> installed_files;
     std::vector<std::string> payload_folders; // in the order made
     std::vector<std::string> created_folders; // deepest first
+    std::vector<std::string> file_folders;    // of part A names, not of part B; deepest first
 };
 
 constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
@@ -66,5 +68,13 @@ bool makes_program_group(const PackageHeader& header);
 bool installs_uninstaller(const PackageHeader& header);
 
 std::vector<FinishingAction> plan_finishing_actions(const FinishingInput& input);
+
+// The uninstall list is GBK: the first of the folders it would name whose name GBK cannot
+// hold (the installation folder; the menu and desktop folders where the list names them),
+// so that no record names a file that is not there. Folders without trailing separator.
+std::optional<std::string> folder_the_records_cannot_name(const PackageHeader& header,
+                                                          const std::string& install_folder,
+                                                          const std::string& programs_folder,
+                                                          const std::string& desktop_folder);
 
 } // namespace installer

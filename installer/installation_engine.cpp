@@ -2,6 +2,7 @@
 
 #include "installer/finishing_actions.h"
 #include "installer/finishing_plan.h"
+#include "installer/payload_copy.h"
 #include "installer/payload_walk.h"
 #include "installer/staging_folder.h"
 #include "platform/profile_file.h"
@@ -11,11 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <set>
-#include <string_view>
 
 namespace installer {
 namespace {
@@ -44,67 +43,6 @@ bool is_folder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-// Copies a run of package bytes to a descriptor without holding them: in-kernel where the
-// file systems allow, else through a small buffer.
-bool stream_bytes(int from, std::uint64_t offset, std::uint64_t size, int to) {
-    auto position = static_cast<off_t>(offset);
-    while (size > 0) {
-        const ssize_t n = copy_file_range(from, &position, to, nullptr, size, 0);
-        if (n > 0) {
-            size -= static_cast<std::uint64_t>(n);
-            continue;
-        }
-        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
-            return false;
-        char buffer[1 << 16];
-        while (size > 0) {
-            const ssize_t got =
-                pread(from, buffer, std::min<std::uint64_t>(size, sizeof buffer), position);
-            if (got <= 0 || write(to, buffer, static_cast<std::size_t>(got)) != got)
-                return false;
-            position += got;
-            size -= static_cast<std::uint64_t>(got);
-        }
-    }
-    return true;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-constexpr std::string_view kElfMagic = "\x7F"
-                                       "ELF";
-
-// What a file's first bytes say: a script ("#!") or an ELF program.
-bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size) {
-    char start[4] = {};
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof start));
-    if (pread(fd, start, wanted, static_cast<off_t>(offset)) != static_cast<ssize_t>(wanted))
-        return false;
-    const std::string_view bytes(start, wanted);
-    return bytes.substr(0, 2) == "#!" || bytes == kElfMagic;
-}
-
-constexpr mode_t kProgramMode = 0755; // less the umask, as the kernel applies it
-constexpr mode_t kDataMode = 0644;
 
 class Installation {
 public:
@@ -139,16 +77,15 @@ public:
                 stage_from_source("uninstall.exe", copy_failed(dir_ + "uninstall.exe"), false);
             move_into_place();
             plan = register_and_record();
-            staging_->commit();
+            if (!staging_->commit())
+                throw Fatal{write_failed(dir_ + "uninstall.ini")};
         } catch (const Fatal& fatal) {
             discard();
             result.failure_message = fatal.message;
             return result;
         }
-        if (installs_uninstaller(header_)) {
-            std::error_code ignored;
-            fs::remove(request_.source_folder / "uninstall.exe", ignored);
-        }
+        if (installs_uninstaller(header_))
+            remove_source_uninstaller();
         // A fresh account may have no menu folder yet.
         std::error_code no_menu;
         fs::create_directories(request_.programs_folder, no_menu);
@@ -201,6 +138,7 @@ private:
                 const PayloadFile record = walker.next_file();
                 const std::string target = dir_ + record.name;
                 staged_.push_back(record.name);
+                note_file_folders(record.name);
                 show(static_cast<int>(std::uint64_t{i} * 50 / n), target);
                 if (record.kind == kMainProgram)
                     main_program_ = target;
@@ -237,6 +175,16 @@ private:
         return true;
     }
 
+    // The folders a part A name passes through, each once, every folder before those in it.
+    void note_file_folders(const std::string& relative) {
+        for (std::size_t slash = relative.find('/'); slash != std::string::npos;
+             slash = relative.find('/', slash + 1))
+            if (const std::string folder = relative.substr(0, slash);
+                std::find(file_folders_.begin(), file_folders_.end(), folder) ==
+                file_folders_.end())
+                file_folders_.push_back(folder);
+    }
+
     void show(int percent, const std::string& path) {
         if (callbacks_.show_progress)
             callbacks_.show_progress(percent, path);
@@ -266,17 +214,17 @@ private:
             throw Fatal{write_failed(dir_ + relative)};
     }
 
-    // The copy keeps the execute bits of its source.
+    // Only a regular file is copied, never through a link; the copy gets no wider access
+    // than its source.
     void stage_from_source(const std::string& relative, const std::string& failure,
                            bool named_program) {
-        Descriptor in(::open((request_.source_folder / relative).c_str(), O_RDONLY | O_CLOEXEC));
+        Descriptor in(open_regular_file_below(request_.source_folder, relative));
         struct stat info {};
-        if (in.get() < 0 || fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (in.get() < 0 || fstat(in.get(), &info) != 0)
             throw Fatal{failure};
         const auto size = static_cast<std::uint64_t>(info.st_size);
         const bool program = named_program || starts_like_program(in.get(), 0, size);
-        const mode_t mode = program ? kProgramMode : kDataMode | (info.st_mode & 0111);
-        Descriptor out(open_staged(relative, failure, mode));
+        Descriptor out(open_staged(relative, failure, copied_file_mode(info.st_mode, program)));
         const bool copied = stream_bytes(in.get(), 0, size, out.get());
         if (!out.close() || !copied)
             throw Fatal{failure};
@@ -293,6 +241,20 @@ private:
         for (const std::string& relative : order)
             if (moved.insert(relative).second && !staging_->move_in(relative))
                 throw Fatal{create_failed(dir_ + relative)};
+    }
+
+    // The uninstaller leaves the current folder, unless that file is the one just installed
+    // (the current folder is the installation folder).
+    void remove_source_uninstaller() {
+        const fs::path source = request_.source_folder / "uninstall.exe";
+        struct stat from {};
+        struct stat installed {};
+        if (lstat(source.c_str(), &from) != 0)
+            return;
+        if (stat((dir_ + "uninstall.exe").c_str(), &installed) == 0 &&
+            from.st_dev == installed.st_dev && from.st_ino == installed.st_ino)
+            return;
+        unlink(source.c_str());
     }
 
     // Puts the folder back as it was: the move undone, then the folders this run made.
@@ -325,7 +287,8 @@ private:
                                    main_program_,
                                    std::move(installed),
                                    std::move(folders),
-                                   created_folders_};
+                                   recorded_created_folders(),
+                                   recorded_file_folders()};
         std::vector<FinishingAction> plan = plan_finishing_actions(input);
         for (platform::ProfileValue& value : uninstall_list_of(plan))
             ini.push_back(std::move(value));
@@ -334,6 +297,32 @@ private:
         if (!staging_->move_in("uninstall.ini"))
             throw Fatal{create_failed(dir_ + "uninstall.ini")};
         return plan;
+    }
+
+    // Folders of part A names, deepest first; those of part B are recorded as its own.
+    std::vector<std::string> recorded_file_folders() const {
+        std::vector<std::string> folders;
+        for (auto it = file_folders_.rbegin(); it != file_folders_.rend(); ++it)
+            if (std::find(payload_folders_.begin(), payload_folders_.end(), *it) ==
+                payload_folders_.end())
+                folders.push_back(dir_ + *it);
+        return folders;
+    }
+
+    // The folders made for the installation path, less the user's base folders and those
+    // that hold one: an uninstallation must not remove them.
+    std::vector<std::string> recorded_created_folders() const {
+        std::vector<std::string> folders;
+        for (const std::string& folder : created_folders_) {
+            const bool holds_a_base_folder =
+                std::any_of(request_.base_folders.begin(), request_.base_folders.end(),
+                            [&](const std::string& base) {
+                                return base == folder || base.rfind(folder + "/", 0) == 0;
+                            });
+            if (!holds_a_base_folder)
+                folders.push_back(folder);
+        }
+        return folders;
     }
 
     struct Control {
@@ -352,6 +341,7 @@ private:
     std::vector<std::string> created_folders_;
     std::vector<std::string> staged_; // relative paths, in payload order
     std::vector<std::string> payload_folders_;
+    std::vector<std::string> file_folders_; // of part A names, in the order first met
     std::vector<Control> controls_;
 };
 

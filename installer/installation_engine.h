@@ -21,6 +21,9 @@ struct InstallRequest {
     std::filesystem::path source_folder; // files copied from "the current folder"
     std::string programs_folder;         // P, ending in "/"
     std::string desktop_folder;          // ending in "/"
+    // The user's own folders (home, data, configuration, menu, desktop, Program Files),
+    // without trailing separator: never recorded as made by the installation.
+    std::vector<std::string> base_folders;
 };
 
 struct InstallCallbacks {

@@ -41,6 +41,10 @@ std::int32_t PackageItemReader::read_package_int() {
 }
 
 std::string PackageItemReader::read_package_bytes() {
+    return read_package_bytes(UINT64_MAX);
+}
+
+std::string PackageItemReader::read_package_bytes(std::uint64_t longest) {
     const std::uint64_t start = file_.position();
     const std::int32_t count = read_package_int();
     if (count <= 0)
@@ -50,11 +54,17 @@ std::string PackageItemReader::read_package_bytes() {
         ended_ = true;
         return {};
     }
+    if (static_cast<std::uint64_t>(count) > longest)
+        throw PackageFormatError("text longer than a page may be");
     return file_.read_block(static_cast<std::uint64_t>(count));
 }
 
 std::string PackageItemReader::read_package_text() {
     return platform::gbk_to_utf8(until_zero(read_package_bytes()));
+}
+
+std::string PackageItemReader::read_page_text() {
+    return platform::gbk_to_utf8(until_zero(read_package_bytes(kLongestPageText)));
 }
 
 std::string PackageItemReader::read_zero_terminated_text() {
@@ -91,8 +101,8 @@ std::optional<PackageHeader> read_package_header(PackageFile& file, SkinCallback
         return platform::gbk_to_utf8(trim_package_blanks(until_zero(r.read_package_bytes())));
     };
     h.package_title = trimmed_text();
-    h.readme_text = r.read_package_text();
-    h.licence_text = r.read_package_text();
+    h.readme_text = r.read_page_text();
+    h.licence_text = r.read_page_text();
     h.gradient_background = r.read_package_bool();
     h.gradient_mode = r.read_package_int();
     h.gradient_colour_1 = r.read_package_int();

@@ -15,6 +15,9 @@ namespace installer {
 
 constexpr std::int32_t kPackageMagic = 0x02BBF4F8;
 constexpr std::int32_t kNewestFormatVersion = 4;
+// The most bytes a readme or licence text may have: a page of text is read whole and shown
+// in an edit box, which takes several times its size.
+constexpr std::uint64_t kLongestPageText = 1 << 20;
 
 struct ShortcutEntry {
     std::string name;   // below the Programs folder, "\" separated, without extension
@@ -64,8 +67,13 @@ public:
     std::int32_t read_package_int();
     bool read_package_bool() { return read_package_int() != 0; }
     std::string read_package_bytes();
+    // As read_package_bytes; a block the file holds whole but longer than `longest` throws
+    // PackageFormatError before it is read.
+    std::string read_package_bytes(std::uint64_t longest);
     // GBK bytes up to the first 0 byte of the block, as UTF-8.
     std::string read_package_text();
+    // A readme or licence text: as read_package_text, at most kLongestPageText bytes.
+    std::string read_page_text();
     // GBK bytes up to and including a 0 byte (or the end of the file), as UTF-8.
     std::string read_zero_terminated_text();
 
@@ -78,7 +86,8 @@ private:
 using SkinCallback = void (*)(bool skin_enabled, std::int32_t skin_number);
 
 // Reads and checks the header from the start of the file; empty when the magic or the version
-// is wrong or the first 8 bytes are missing. A shortcut count the file cannot hold throws.
+// is wrong or the first 8 bytes are missing. A shortcut count the file cannot hold, or a
+// readme or licence text too long, throws.
 std::optional<PackageHeader> read_package_header(PackageFile& file, SkinCallback on_skin = nullptr);
 
 // Drops 0x20 and the full-width blank (GBK 0xA1 0xA1) at both ends of GBK bytes.

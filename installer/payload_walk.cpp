@@ -65,7 +65,7 @@ bool is_safe_relative_path(std::string_view path) {
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find_first_of("\\/", start), path.size());
         const std::string_view part = path.substr(start, end - start);
-        if (part.empty() || part == "..")
+        if (part.empty() || part == "." || part == "..")
             return false;
         start = end + 1;
     }

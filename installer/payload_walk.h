@@ -55,8 +55,8 @@ private:
     std::vector<bool> node_is_folder_;
 };
 
-// A package path is safe when it stays below its folder: not empty, no control character, not
-// absolute, no drive letter, no "..". "\" and "/" both separate.
+// A package path is safe when it names something below its folder: not empty, no control
+// character, not absolute, no drive letter, no "." or "..". "\" and "/" both separate.
 bool is_safe_relative_path(std::string_view path);
 // Package paths are Windows paths; on this system "\" becomes "/".
 std::string to_native_separators(std::string path);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -21,9 +22,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kRandomPart = 6; // mkdtemp's "XXXXXX"
 constexpr char kJournal[] = "journal";
-constexpr char kSignature[] = "wendrel staging journal\n";
-constexpr char kFolderStep = 'D';
-constexpr char kFileStep = 'F';
+constexpr std::string_view kSignature = "wendrel staging journal\n";
+constexpr char kFolderStep = 'D';  // a folder the move made
+constexpr char kNewFileStep = 'F'; // a file put where none was
+constexpr char kReplaceStep = 'R'; // a file put in place of one, which is kept aside
 constexpr char kCommitStep = 'C';
 
 bool exists_here(const std::string& path) {
@@ -64,7 +66,7 @@ struct Step {
 
 std::vector<Step> steps_of(const std::string& journal) {
     std::vector<Step> steps;
-    std::size_t start = sizeof kSignature - 1;
+    std::size_t start = kSignature.size();
     while (start < journal.size()) {
         const std::size_t end = journal.find('\n', start);
         if (end == std::string::npos)
@@ -91,53 +93,98 @@ std::string read_all(int fd) {
     }
 }
 
-// Undoes the journal's steps from the last one back: a file whose staged copy is gone was
-// moved in and goes; a kept file goes back; a folder the move made goes when empty.
-void roll_back(const std::string& dir, const std::string& root, const std::vector<Step>& steps) {
+bool write_whole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Undoes the journal's steps from the last one back. A kept file goes back in place of
+// whatever is there; with none kept, a file put where none was goes; a folder the move made
+// goes when empty. Each undo leaves nothing for a second one to do, so a recovery cut short
+// can be run again. False when a kept file cannot go back: it then stays where it is.
+bool roll_back(const std::string& dir, const std::string& root, const std::vector<Step>& steps) {
+    bool whole = true;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         if (!is_safe_journal_path(dir, step->relative))
             continue;
         const std::string target = dir + step->relative;
         if (step->kind == kFolderStep) {
             rmdir(target.c_str());
-        } else if (step->kind == kFileStep) {
-            if (!exists_here(root + "new/" + step->relative) && !is_real_folder(target))
-                unlink(target.c_str());
+        } else if (step->kind == kNewFileStep || step->kind == kReplaceStep) {
             const std::string kept = root + "kept/" + step->relative;
-            if (exists_here(kept) && !exists_here(target))
-                std::rename(kept.c_str(), target.c_str());
+            if (exists_here(kept))
+                whole = std::rename(kept.c_str(), target.c_str()) == 0 && whole;
+            else if (step->kind == kNewFileStep && exists_here(target) && !is_real_folder(target))
+                unlink(target.c_str());
         }
     }
+    return whole;
 }
 
-void settle(const std::string& dir, const std::string& root, int journal) {
+// Removes the folder with its journal last, so that until it is gone it is known as ours.
+// False when something is left.
+bool remove_staging_folder(const std::string& root) {
+    std::error_code error;
+    for (const char* part : {"new", "kept"}) {
+        fs::remove_all(root + part, error);
+        if (error)
+            return false;
+    }
+    if (unlink((root + kJournal).c_str()) != 0 && errno != ENOENT)
+        return false;
+    return rmdir(root.c_str()) == 0;
+}
+
+bool settle(const std::string& dir, const std::string& root, int journal) {
     const std::vector<Step> steps = steps_of(read_all(journal));
     const bool committed = std::any_of(steps.begin(), steps.end(),
                                        [](const Step& s) { return s.kind == kCommitStep; });
-    if (!committed)
-        roll_back(dir, root, steps);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    if (!committed && !roll_back(dir, root, steps))
+        return false;
+    return remove_staging_folder(root);
 }
 
 // The journal of a staging folder whose installation has ended, opened and locked; -1 when
-// the folder is not ours or still in use.
-int open_stale_journal(const std::string& root) {
+// the folder is not ours or still in use. `whole` tells whether it holds the signature, or
+// else only a start of it.
+int open_stale_journal(const std::string& root, bool& whole) {
     const int fd = ::open((root + kJournal).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat info {};
-    std::string signature(sizeof kSignature - 1, '\0');
-    const bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                      flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                      pread(fd, signature.data(), signature.size(), 0) ==
-                          static_cast<ssize_t>(signature.size()) &&
-                      signature == kSignature;
-    if (!ours) {
+    std::string start(kSignature.size(), '\0');
+    const ssize_t got =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0
+            ? pread(fd, start.data(), start.size(), 0)
+            : -1;
+    whole = got == static_cast<ssize_t>(kSignature.size()) && start == kSignature;
+    const bool begun = got >= 0 && got < static_cast<ssize_t>(kSignature.size()) &&
+                       info.st_size == got &&
+                       kSignature.substr(0, static_cast<std::size_t>(got)) ==
+                           std::string_view(start).substr(0, static_cast<std::size_t>(got));
+    if (!whole && !begun) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = readdir(listing))
+        if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+            names.emplace_back(entry->d_name);
+    closedir(listing);
+    return names;
 }
 
 } // namespace
@@ -150,15 +197,13 @@ std::unique_ptr<StagingFolder> StagingFolder::make(const std::string& dir) {
     const int journal =
         ::open((root + kJournal).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool ready = journal >= 0 && flock(journal, LOCK_EX) == 0 &&
-                       write(journal, kSignature, sizeof kSignature - 1) ==
-                           static_cast<ssize_t>(sizeof kSignature - 1) &&
+                       write_whole(journal, kSignature) && fdatasync(journal) == 0 &&
                        mkdir((root + "new").c_str(), 0700) == 0 &&
                        mkdir((root + "kept").c_str(), 0700) == 0;
     if (!ready) {
+        remove_staging_folder(root);
         if (journal >= 0)
             ::close(journal);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
         return nullptr;
     }
     return std::unique_ptr<StagingFolder>(new StagingFolder(dir, root, journal));
@@ -176,12 +221,12 @@ std::string StagingFolder::staged_path(const std::string& relative) const {
     return root_ + "new/" + relative;
 }
 
-void StagingFolder::note(char step, const std::string& relative) {
+bool StagingFolder::note(char step, const std::string& relative) {
     std::string line(1, step);
     if (!relative.empty())
         line += " " + relative;
     line += "\n";
-    [[maybe_unused]] const ssize_t written = write(journal_, line.data(), line.size());
+    return write_whole(journal_, line) && fdatasync(journal_) == 0;
 }
 
 bool StagingFolder::make_folder(const std::string& relative) {
@@ -189,8 +234,7 @@ bool StagingFolder::make_folder(const std::string& relative) {
         const std::string part = relative.substr(0, end);
         struct stat info {};
         if (lstat((dir_ + part).c_str(), &info) != 0) {
-            note(kFolderStep, part);
-            if (mkdir((dir_ + part).c_str(), 0755) != 0)
+            if (!note(kFolderStep, part) || mkdir((dir_ + part).c_str(), 0755) != 0)
                 return false;
         } else if (!S_ISDIR(info.st_mode)) {
             return false;
@@ -205,14 +249,18 @@ bool StagingFolder::move_in(const std::string& relative) {
     if (slash != std::string::npos && !make_folder(relative.substr(0, slash)))
         return false;
     const std::string target = dir_ + relative;
-    if (moved_.count(relative) != 0) // a later version of a file this move brought
-        return std::rename(staged_path(relative).c_str(), target.c_str()) == 0;
+    // A later version of a file this move brought: undone with the first, journalled alike.
+    if (const auto earlier = moved_.find(relative); earlier != moved_.end())
+        return note(earlier->second, relative) &&
+               std::rename(staged_path(relative).c_str(), target.c_str()) == 0;
     struct stat info {};
     const bool replaces = lstat(target.c_str(), &info) == 0;
     if (replaces && S_ISDIR(info.st_mode))
         return false;
-    note(kFileStep, relative);
-    moved_.insert(relative);
+    const char step = replaces ? kReplaceStep : kNewFileStep;
+    if (!note(step, relative))
+        return false;
+    moved_.emplace(relative, step);
     if (replaces) {
         const fs::path kept = root_ + "kept/" + relative;
         std::error_code ignored;
@@ -223,39 +271,48 @@ bool StagingFolder::move_in(const std::string& relative) {
     return std::rename(staged_path(relative).c_str(), target.c_str()) == 0;
 }
 
-void StagingFolder::commit() {
-    note(kCommitStep, "");
-    remove();
+bool StagingFolder::commit() {
+    if (!note(kCommitStep, "")) {
+        undo();
+        return false;
+    }
+    remove_staging_folder(root_); // what is left, the next installation removes
+    close_journal();
+    return true;
 }
 
 void StagingFolder::undo() {
+    if (journal_ < 0)
+        return;
     settle(dir_, root_, journal_);
-    ::close(journal_);
-    journal_ = -1;
+    close_journal();
 }
 
-void StagingFolder::remove() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+void StagingFolder::close_journal() {
     ::close(journal_);
     journal_ = -1;
 }
 
 void recover_stale_staging_folders(const std::string& dir) {
-    DIR* listing = opendir(dir.c_str());
-    if (listing == nullptr)
-        return;
     std::vector<std::string> candidates;
-    while (const dirent* entry = readdir(listing))
-        if (is_staging_name(entry->d_name) && is_real_folder(dir + entry->d_name))
-            candidates.push_back(dir + entry->d_name + "/");
-    closedir(listing);
+    for (const std::string& name : entries_of(dir))
+        if (is_staging_name(name) && is_real_folder(dir + name))
+            candidates.push_back(dir + name + "/");
     for (const std::string& root : candidates) {
-        const int journal = open_stale_journal(root);
-        if (journal < 0)
-            continue;
-        settle(dir, root, journal);
-        ::close(journal);
+        bool whole = false;
+        const int journal = open_stale_journal(root, whole);
+        // A folder killed while it was made, before its journal was whole, holds at most the
+        // start of a journal.
+        const auto unfinished = [&] {
+            const std::vector<std::string> names = entries_of(root);
+            return names.empty() || (journal >= 0 && names == std::vector<std::string>{kJournal});
+        };
+        if (journal >= 0 && whole)
+            settle(dir, root, journal);
+        else if (unfinished())
+            remove_staging_folder(root);
+        if (journal >= 0)
+            ::close(journal);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "installer/finishing_plan.h"
 #include "installer/install_folder.h"
 #include "installer/installation_engine.h"
 #include "installer/installer_state.h"
@@ -16,8 +17,11 @@
 namespace installer {
 namespace {
 
-std::string with_separator(const std::filesystem::path& folder) {
-    return folder.string() + "/";
+std::vector<std::string> base_folders() {
+    std::vector<std::string> folders;
+    for (const std::filesystem::path& folder : platform::user_base_folders())
+        folders.push_back(folder.string());
+    return folders;
 }
 
 } // namespace
@@ -28,6 +32,14 @@ void WizardWindow::run_installation() {
         install_folder_from_text(directory_->text().toStdString(), platform::home_folder());
     if (!folder) {
         platform::dialogs().message_box("所输入安装目录不能为空。", "错误", platform::kError);
+        return;
+    }
+    const std::string programs = platform::programs_folder().string();
+    const std::string desktop = platform::desktop_folder().string();
+    if (const auto unnamed =
+            folder_the_records_cannot_name(s.g_package_header, *folder, programs, desktop)) {
+        platform::dialogs().message_box("路径“" + *unnamed + "”中有不能写入卸载记录的字符!", "错误",
+                                        platform::kError);
         return;
     }
     s.g_install_dir = *folder;
@@ -59,12 +71,10 @@ void WizardWindow::run_installation() {
         self->progress_->repaint();
     };
     std::error_code ignored;
-    const InstallRequest request{s.g_package_header,
-                                 s.g_package_path,
-                                 s.g_install_dir,
-                                 std::filesystem::current_path(ignored),
-                                 with_separator(platform::programs_folder()),
-                                 with_separator(platform::desktop_folder())};
+    const InstallRequest request{s.g_package_header, s.g_package_path,
+                                 s.g_install_dir,    std::filesystem::current_path(ignored),
+                                 programs + "/",     desktop + "/",
+                                 base_folders()};
     const InstallResult result = install_package(request, {show_progress, stop_requested});
     s.g_copying = false;
     if (result.outcome == InstallOutcome::kFailed)

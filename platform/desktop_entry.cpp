@@ -4,7 +4,24 @@
 
 namespace platform {
 
+namespace {
+
+// The characters of the Desktop Entry rules that an Exec argument may hold only quoted.
+bool needs_quotes(std::string_view argument) {
+    return argument.empty() ||
+           argument.find_first_of(std::string_view(" \t\n\"'\\><~|&;$*?#()`")) !=
+               std::string_view::npos;
+}
+
+} // namespace
+
 std::string quote_exec_argument(std::string_view argument) {
+    if (!needs_quotes(argument)) {
+        std::string plain;
+        for (const char c : argument)
+            plain += c == '%' ? std::string("%%") : std::string(1, c);
+        return plain;
+    }
     std::string quoted = "\"";
     for (const char c : argument) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-// One argument of an Exec line, quoted and escaped by the Desktop Entry rules.
+// One argument of an Exec line by the Desktop Entry rules: quoted and escaped when it holds a
+// reserved character, else as it is (readers that take the first word, such as xdg-mime,
+// then find the program), "%" doubled either way.
 std::string quote_exec_argument(std::string_view argument);
 // A text value of a desktop entry with its escapes (\\, \n, \t, \r).
 std::string escape_entry_value(std::string_view value);

@@ -5,8 +5,6 @@
 #include "platform/folders.h"
 #include "platform/xml_text.h"
 
-#include <QStandardPaths>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -14,11 +12,6 @@
 
 namespace platform {
 namespace {
-
-std::filesystem::path data_home() {
-    return std::filesystem::path(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString());
-}
 
 bool write_text_file(const std::filesystem::path& file, const std::string& text) {
     std::error_code ignored;
@@ -77,7 +70,7 @@ std::string mime_type_of(const std::string& prog_id) {
 }
 
 std::filesystem::path mime_package_file(const std::string& prog_id) {
-    return data_home() / "mime" / "packages" / (prog_id + ".xml");
+    return data_folder() / "mime" / "packages" / (prog_id + ".xml");
 }
 
 std::filesystem::path file_type_entry_file(const std::string& prog_id) {
@@ -122,7 +115,7 @@ bool add_file_type_action(const std::string& prog_id, const std::string& name,
 }
 
 void refresh_file_type_caches() {
-    desktop().start_program("update-mime-database", {(data_home() / "mime").string()});
+    desktop().start_program("update-mime-database", {(data_folder() / "mime").string()});
     desktop().start_program("update-desktop-database", {programs_folder().string()});
 }
 

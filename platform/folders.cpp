@@ -30,4 +30,13 @@ std::filesystem::path config_folder() {
     return location(QStandardPaths::GenericConfigLocation);
 }
 
+std::filesystem::path data_folder() {
+    return location(QStandardPaths::GenericDataLocation);
+}
+
+std::vector<std::filesystem::path> user_base_folders() {
+    return {home_folder(),     data_folder(),    config_folder(),
+            programs_folder(), desktop_folder(), program_files_folder()};
+}
+
 } // namespace platform

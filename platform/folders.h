@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 // The user's special folders on this system. Each ends without a separator.
 
@@ -15,5 +16,10 @@ std::filesystem::path desktop_folder();
 std::filesystem::path program_files_folder();
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path config_folder();
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path data_folder();
+// The folders above that belong to the user's account rather than to a program: home, data,
+// configuration, menu, desktop and Program Files.
+std::vector<std::filesystem::path> user_base_folders();
 
 } // namespace platform

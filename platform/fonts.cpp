@@ -1,7 +1,9 @@
 #include "platform/fonts.h"
 
+#include "platform/folders.h"
+
 #include <QFontDatabase>
-#include <QStandardPaths>
+#include <QStringList>
 
 namespace platform {
 
@@ -16,8 +18,7 @@ int register_font_file(const std::filesystem::path& path) {
 }
 
 std::filesystem::path fonts_folder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return std::filesystem::path(data.toStdString()) / "fonts" / "";
+    return data_folder() / "fonts" / "";
 }
 
 std::vector<std::string> installed_font_families() {

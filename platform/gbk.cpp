@@ -19,7 +19,8 @@ public:
 
     // Converts the whole text; an unconvertible or invalid sequence of `skip` bytes is
     // replaced by `replacement`.
-    std::string convert(std::string_view in, std::string_view replacement, std::size_t skip) {
+    std::string convert(std::string_view in, std::string_view replacement, std::size_t skip,
+                        bool* replaced = nullptr) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::string out;
         out.reserve(in.size() * 2);
@@ -33,6 +34,8 @@ public:
             out.append(buffer, dst - buffer);
             if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 out.append(replacement);
+                if (replaced != nullptr)
+                    *replaced = true;
                 const std::size_t step = std::min(skip_length(src, src_left, skip), src_left);
                 src += step;
                 src_left -= step;
@@ -59,6 +62,13 @@ private:
 std::string utf8_to_gbk(std::string_view utf8) {
     thread_local Converter to_gbk("GBK", "UTF-8");
     return to_gbk.convert(utf8, "?", 0);
+}
+
+bool gbk_holds(std::string_view utf8) {
+    thread_local Converter to_gbk("GBK", "UTF-8");
+    bool replaced = false;
+    to_gbk.convert(utf8, "?", 0, &replaced);
+    return !replaced;
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {

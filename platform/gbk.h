@@ -10,6 +10,8 @@ namespace platform {
 
 // Characters that GBK cannot hold become "?".
 std::string utf8_to_gbk(std::string_view utf8);
+// Whether GBK holds every character of the text.
+bool gbk_holds(std::string_view utf8);
 // Invalid byte sequences become U+FFFD.
 std::string gbk_to_utf8(std::string_view gbk);
 // The length of a text in GBK bytes (a Chinese character counts 2).

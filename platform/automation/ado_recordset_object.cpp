@@ -417,8 +417,11 @@ private:
         if (format != kSaveXml)
             throw Error("The ADTG persistence format is not available; save as XML (format 1)");
         const std::filesystem::path file = argument(args, 0).to_text();
-        if (std::filesystem::exists(file))
+        std::error_code unreadable;
+        if (std::filesystem::exists(file, unreadable))
             throw Error("The file " + file.string() + " already exists");
+        if (unreadable)
+            throw Error("The file " + file.string() + " cannot be written");
         std::vector<const std::vector<Variant>*> rows;
         for (std::size_t r : visible_)
             rows.push_back(&rows_[r]);

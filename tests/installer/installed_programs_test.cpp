@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // The files a package names as programs, and the files whose bytes start like one, are
 // installed executable (less the umask); copies from the current folder keep their execute
-// bits.
+// bits and never get wider access than their source.
 class InstalledPrograms : public test_support::InstallerFixture {
 protected:
     InstalledPrograms() : previous_umask_(umask(027)) {}
@@ -77,7 +77,7 @@ TEST_F(InstalledPrograms, ProgramsAreInstalledExecutableAndRun) {
         /* 2*/ {"readme.txt", 0640, "plain data"},
         /* 3*/ {"copied.sh", 0750, "a copied script"},
         /* 4*/ {"tool", 0750, "copied with its execute bits"},
-        /* 5*/ {"notes.txt", 0640, "copied without execute bits"},
+        /* 5*/ {"notes.txt", 0600, "copied without execute bits, readable as its source"},
         /* 6*/ {"lib/echo", 0750, "an ELF program in part B"},
         /* 7*/ {"lib/short.bin", 0640, "too short for the ELF magic"},
         /* 8*/ {"lib/empty", 0640, "empty"},

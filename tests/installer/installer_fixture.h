@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/folder_tree.h"
 #include "installer/installation_engine.h"
 #include "installer/package_check.h"
 #include "installer/package_writer.h"
@@ -69,13 +70,7 @@ protected:
 
     // Every file below a folder with its bytes, by relative path.
     static std::map<std::string, std::string> tree(const std::filesystem::path& folder) {
-        std::map<std::string, std::string> files;
-        if (!std::filesystem::exists(folder))
-            return files;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-            files[std::filesystem::relative(e.path(), folder).string()] =
-                e.is_directory() ? "<dir>" : read_file(e.path());
-        return files;
+        return folder_tree(folder);
     }
 
     ScratchFolder scratch_;

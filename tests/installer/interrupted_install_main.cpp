@@ -28,7 +28,7 @@ std::size_t moved_files(const fs::path& folder) {
         std::ifstream journal(entry.path() / "journal");
         std::size_t files = 0;
         for (std::string line; std::getline(journal, line);)
-            files += line.rfind("F ", 0) == 0;
+            files += line.rfind("F ", 0) == 0 || line.rfind("R ", 0) == 0;
         return files;
     }
     return 0;
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
         return false;
     };
     const std::string home = fs::path(folder).parent_path().string() + "/";
-    const installer::InstallRequest request{checked.header,     package,        folder,
-                                            fs::current_path(), home + "menu/", home + "desk/"};
+    const installer::InstallRequest request{
+        checked.header, package, folder, fs::current_path(), home + "menu/", home + "desk/", {}};
     installer::install_package(request, {{}, stop_requested});
     return 0;
 }

@@ -29,7 +29,7 @@ TEST(RealSetupLibrary, RegMakesTheGroupDesktopShortcutAndRegistration) {
     library->reg({"产品", dir, dir + "main.exe", 1, 1, 1});
 
     const fs::path group = scratch / "userdata" / "applications" / "产品";
-    EXPECT_NE(read_file(group / "产品.desktop").find("Exec=\"" + dir + "main.exe\""),
+    EXPECT_NE(read_file(group / "产品.desktop").find("Exec=" + dir + "main.exe\n"),
               std::string::npos);
     EXPECT_NE(read_file(group / "卸载.desktop").find(dir + "uninstall.exe"), std::string::npos);
     const fs::path desktop = scratch / "userdata" / "home" / "Desktop" / "产品.desktop";
@@ -49,6 +49,10 @@ TEST(RealSetupLibrary, RegocxRecordsExistingControlsOnly) {
     auto library = load("libsetup.so");
     EXPECT_NE(library->regocx((scratch / "c.ocx").string(), "控件#1"), 0);
     EXPECT_EQ(library->regocx((scratch / "none.ocx").string(), "x"), 0);
+    // Paths that cannot be looked at are no controls either.
+    fs::create_symlink("loop", scratch / "loop");
+    EXPECT_EQ(library->regocx((scratch / "loop" / "c.ocx").string(), "x"), 0);
+    EXPECT_EQ(library->regocx((scratch / (std::string(300, 'n') + ".ocx")).string(), "x"), 0);
     EXPECT_EQ(platform::registry_read_text(RegistryHive::kLocalMachine,
                                            "SOFTWARE\\Wendrel\\Controls",
                                            (scratch / "c.ocx").string()),

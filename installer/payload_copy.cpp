@@ -1,0 +1,93 @@
+#include "installer/payload_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+namespace installer {
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool Descriptor::close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+}
+
+bool stream_bytes(int from, std::uint64_t offset, std::uint64_t size, int to) {
+    auto position = static_cast<off_t>(offset);
+    while (size > 0) {
+        const ssize_t n = copy_file_range(from, &position, to, nullptr, size, 0);
+        if (n > 0) {
+            size -= static_cast<std::uint64_t>(n);
+            continue;
+        }
+        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
+            return false;
+        char buffer[1 << 16];
+        while (size > 0) {
+            const ssize_t got =
+                pread(from, buffer, std::min<std::uint64_t>(size, sizeof buffer), position);
+            if (got <= 0 || write(to, buffer, static_cast<std::size_t>(got)) != got)
+                return false;
+            position += got;
+            size -= static_cast<std::uint64_t>(got);
+        }
+    }
+    return true;
+}
+
+namespace {
+constexpr std::string_view kElfMagic = "\x7F"
+                                       "ELF";
+}
+
+bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size) {
+    char start[4] = {};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof start));
+    if (pread(fd, start, wanted, static_cast<off_t>(offset)) != static_cast<ssize_t>(wanted))
+        return false;
+    const std::string_view bytes(start, wanted);
+    return bytes.substr(0, 2) == "#!" || bytes == kElfMagic;
+}
+
+int open_regular_file_below(const std::filesystem::path& folder, const std::string& relative) {
+    int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    for (std::size_t slash = relative.find('/'); at >= 0 && slash != std::string::npos;
+         slash = relative.find('/', start)) {
+        const std::string part = relative.substr(start, slash - start);
+        const int next =
+            ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        start = slash + 1;
+    }
+    if (at < 0)
+        return -1;
+    // Without waiting, so that a pipe of that name cannot hold the installation.
+    const int fd = ::openat(at, relative.substr(start).c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(at);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+mode_t copied_file_mode(mode_t source_mode, bool program) {
+    const mode_t source = source_mode & 0777;
+    const mode_t runnable_by_readers = (source & 0444) >> 2;
+    return program ? source | runnable_by_readers : source;
+}
+
+} // namespace installer
