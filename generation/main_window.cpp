@@ -37,7 +37,7 @@ void MainWindow::prepare_controls() {
     accept_only(c_.start_edit, "[0-9]*");
     accept_only(c_.count_edit, "[0-9]*");
     accept_only(c_.bar_height_edit, "[0-9]*\\.?[0-9]*");
-    c_.batch_list->header()->resizeSection(0, c_.batch_list->width_for_code(0, 100));
+    fit_batch_code_column();
     c_.batch_list->header()->resizeSection(1, 70);
     c_.status_bar->set_part_icon(0, resources::printer_icon());
     c_.status_bar->set_part_icon(2, resources::clock_icon());

@@ -93,6 +93,7 @@ private:
     void report_serial_limit(BatchMode mode);
     void list_generated_codes();
     void fill_batch_list(const std::vector<std::string>& codes, const QString& type_name);
+    void fit_batch_code_column();
     std::vector<std::string> checked_batch_codes() const;
     void uncheck_batch_rows(const std::vector<std::size_t>& rows);
 

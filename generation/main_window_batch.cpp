@@ -12,6 +12,7 @@
 #include "symbols/symbol_type.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -134,6 +135,13 @@ void MainWindow::fill_batch_list(const std::vector<std::string>& codes, const QS
         const std::array<std::string_view, 2> cells{code, type};
         list->append_row(cells, true);
     }
+    fit_batch_code_column();
+}
+
+// The code column, 100 pixels in the window definition, shows a whole code, and every row that
+// a code list brought, on one line.
+void MainWindow::fit_batch_code_column() {
+    c_.batch_list->header()->resizeSection(0, c_.batch_list->width_for_rows(0, 100));
 }
 
 std::vector<std::string> MainWindow::checked_batch_codes() const {

@@ -11,7 +11,8 @@ namespace common {
 
 // A report-style list control: rows of texts under titled columns, with check boxes in
 // column 0 when it is checkable. The rows live in its model, not in one object per row.
-// Handlers read and change the list only through the members below; rows are 0-based.
+// Handlers read and change the list only through the members below; rows are 0-based. Every
+// row shows on one line: a line break inside a text shows as "↵".
 class RowListView : public QTreeView {
     Q_OBJECT
     Q_PROPERTY(QStringList columnTitles READ column_titles WRITE set_column_titles)
@@ -31,6 +32,8 @@ public:
     // a checkable list, and at least the width it was written with: that width does not
     // hold the code in every font.
     int width_for_code(int column, int written_width) const;
+    // As width_for_code, and wide enough for the text of every row as well.
+    int width_for_rows(int column, int written_width) const;
 
     int row_count() const { return model_->row_count(); }
     // Empty for a row or column the list does not have.
@@ -68,6 +71,10 @@ public:
     void reserve_rows(int rows) { model_->reserve(rows); }
 
 private:
+    // What the column needs to show a text without line breaks.
+    int width_for_text(int column, const QString& text) const;
+    QChar widest_digit() const;
+
     RowListModel* model_;
 };
 

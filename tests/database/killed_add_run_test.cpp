@@ -1,26 +1,23 @@
 #include "engine_fixture.h"
 #include "killed_child.h"
+#include "numbered_records.h"
 
 namespace database::testing {
 namespace {
 
 constexpr int kRecords = 50 * RecordFile::kAddsPerCommit;
 
-std::string name_of(int i) {
-    return "产品" + std::to_string(i) + std::string(40, 'y');
-}
-
-// The child adds in one run and reports each group it committed through the pipe.
+// The child adds in one run, a group a step.
 [[noreturn]] void add_run_in_child(const std::filesystem::path& file,
-                                   const std::filesystem::path& index, int report_fd) {
+                                   const std::filesystem::path& index, StepReports& steps) {
     RecordFileEngine engine;
     if (!engine.open(file, "t", std::string(kPassword), {index}) || !engine.begin_add_run())
         _exit(3);
     for (int i = 1; i <= kRecords; ++i) {
-        if (!engine.add_record({name_of(i), std::to_string(i), i % 2 == 0}))
+        if (i % RecordFile::kAddsPerCommit == 1)
+            steps.begin_step();
+        if (!engine.add_record(numbered_record(i)))
             _exit(4);
-        if (i % RecordFile::kAddsPerCommit == 0 && write(report_fd, "g", 1) != 1)
-            _exit(5);
     }
     _exit(engine.end_add_run() ? 0 : 6);
 }
@@ -28,24 +25,18 @@ std::string name_of(int i) {
 class AddRun : public EngineFixture {};
 
 TEST_F(AddRun, AKilledRunLeavesWholeCommittedGroups) {
-    const KilledChild child =
-        kill_child_after([this](int report_fd) { add_run_in_child(file_, index_, report_fd); }, 3);
-    ASSERT_EQ(child.reports, 3);
+    constexpr int kKilledInStep = 4;
+    const KilledChild child = kill_child_in_step(
+        [this](StepReports& steps) { add_run_in_child(file_, index_, steps); }, kKilledInStep);
+    ASSERT_EQ(child.steps, kKilledInStep);
     ASSERT_TRUE(child.killed) << "the child ended before it was killed";
 
     ASSERT_TRUE(open());
     const int count = engine_.record_count();
-    EXPECT_GE(count, 3 * RecordFile::kAddsPerCommit);
-    EXPECT_LT(count, kRecords);
+    EXPECT_GE(count, (kKilledInStep - 1) * RecordFile::kAddsPerCommit);
+    EXPECT_LE(count, kKilledInStep * RecordFile::kAddsPerCommit);
     EXPECT_EQ(count % RecordFile::kAddsPerCommit, 0);
-    int whole = 0;
-    for (bool on = engine_.go_to_first(); on && engine_.record_number() <= count;
-         on = engine_.skip()) {
-        const int i = engine_.record_number();
-        whole += text(1) == name_of(i) && text(2) == std::to_string(i) &&
-                 engine_.read_field(3) == FieldValue(i % 2 == 0);
-    }
-    EXPECT_EQ(whole, count);
+    EXPECT_EQ(whole_numbered_records(engine_, count), count);
 }
 
 TEST_F(AddRun, EndingOrClosingARunKeepsItsAdds) {

@@ -1,15 +1,12 @@
 #include "database/admin_database.h"
 #include "database/password_hash.h"
+#include "killed_child.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace database::testing {
 namespace {
@@ -46,23 +43,24 @@ TEST(KilledAdminCreation, LeavesNoAdminFileOrAWholeKeyedOne) {
     // Other tests may slow the children down: the moments reach twice as far.
     std::uniform_int_distribution<long> moment(0, duration.count() * 2);
 
+    // The child waits in its first step and creates in its second.
+    const auto create_in_child = [&](StepReports& steps) {
+        steps.begin_step();
+        steps.begin_step();
+        RecordFileEngine engine;
+        _exit(create_admin_database(engine, scratch.path(), settings) ? 0 : 1);
+    };
     int none = 0;
     for (int trial = 0; trial < 12; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         fs::remove(admin_database_file(scratch.path()));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            RecordFileEngine engine;
-            _exit(create_admin_database(engine, scratch.path(), settings) ? 0 : 1);
-        }
-        // The first kill comes at once, before the child can have made anything.
-        std::this_thread::sleep_for(std::chrono::microseconds(trial == 0 ? 0 : moment(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        // The first kill comes before the child can have made anything.
+        const KilledChild child =
+            trial == 0
+                ? kill_child_in_step(create_in_child, 1)
+                : kill_child_in_step(create_in_child, 2, std::chrono::microseconds(moment(random)));
         // A child that ended before the kill made its file.
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        EXPECT_TRUE(child.killed || child.exit_code == 0);
         expect_no_file_or_a_whole_one(scratch.path(), settings);
         none += !fs::exists(admin_database_file(scratch.path()));
     }

@@ -1,15 +1,12 @@
 #include "barcode_records.h"
 #include "database/database_settings.h"
 #include "database/sort_replacement.h"
+#include "killed_child.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <set>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace database::testing {
@@ -126,44 +123,26 @@ protected:
             ASSERT_TRUE(engine.add_record(row));
     }
 
-    // Runs the sort in a child on a fresh copy; kills it `delay` after it began, or lets it
-    // end when `delay` is null. Answers how long the child ran.
-    std::chrono::microseconds run_child(const fs::path& folder,
-                                        std::optional<std::chrono::microseconds> delay) {
+    // Runs the sort in a child on a fresh copy: the child opens the database in its first
+    // step and sorts in its second. It is killed in step `step`, `pause` after the step
+    // began; a step beyond the second lets it end.
+    KilledChild run_child(const fs::path& folder, int step, std::chrono::microseconds pause = {}) {
         fs::remove_all(folder);
         fs::copy(original_, folder, fs::copy_options::recursive);
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            RecordFileEngine engine;
-            const std::vector<fs::path> index{barcode_index_file(folder)};
-            if (!engine.open(barcode_database_file(folder), kBarcodeAlias,
-                             settings_.database_password, index))
-                _exit(3);
-            if (write(fds[1], "s", 1) != 1)
-                _exit(4);
-            const auto outcome = sort_barcode_database(
-                engine, folder, {"产品名称", true, settings_.database_password, index});
-            _exit(outcome == SortOutcome::kSorted ? 0 : 5);
-        }
-        close(fds[1]);
-        char started;
-        EXPECT_EQ(read(fds[0], &started, 1), 1);
-        const auto began = std::chrono::steady_clock::now();
-        if (delay) {
-            std::this_thread::sleep_for(*delay);
-            kill(child, SIGKILL);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(fds[0]);
-        if (!delay) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - began);
+        return kill_child_in_step(
+            [&](StepReports& steps) {
+                steps.begin_step();
+                RecordFileEngine engine;
+                const std::vector<fs::path> index{barcode_index_file(folder)};
+                if (!engine.open(barcode_database_file(folder), kBarcodeAlias,
+                                 settings_.database_password, index))
+                    _exit(3);
+                steps.begin_step();
+                const auto outcome = sort_barcode_database(
+                    engine, folder, {"产品名称", true, settings_.database_password, index});
+                _exit(outcome == SortOutcome::kSorted ? 0 : 5);
+            },
+            step, pause);
     }
 
     // "old", "new" or what is wrong.
@@ -189,19 +168,21 @@ protected:
 };
 
 TEST_F(KilledSort, LeavesTheOldOrTheNewDatabaseWhole) {
+    constexpr int kOpening = 1, kSorting = 2, kToTheEnd = 3;
     const fs::path folder = scratch_ / "run";
-    const auto whole_run = run_child(folder, std::nullopt);
+    const KilledChild whole_run = run_child(folder, kToTheEnd);
+    ASSERT_EQ(whole_run.exit_code, 0);
     ASSERT_EQ(order_of(folder), "new");
-    std::set<std::string> seen;
+    // Killed before it sorts, then at a spread of moments while it sorts.
+    ASSERT_TRUE(run_child(folder, kOpening).killed);
+    EXPECT_EQ(order_of(folder), "old");
     for (int tenth = 0; tenth <= 11; ++tenth) {
-        const auto delay = whole_run * tenth / 10;
-        run_child(folder, delay);
+        const auto pause = whole_run.ran * tenth / 10;
+        run_child(folder, kSorting, pause);
         const std::string order = order_of(folder);
         EXPECT_TRUE(order == "old" || order == "new")
-            << "killed after " << delay.count() << " us: " << order;
-        seen.insert(order);
+            << "killed after " << pause.count() << " us: " << order;
     }
-    EXPECT_EQ(seen.count("old"), 1u) << "some kill came before the replacement";
 }
 
 } // namespace

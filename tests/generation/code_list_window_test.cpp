@@ -261,5 +261,31 @@ TEST_F(CodeLists, CodeColumnHoldsAThirteenDigitCodeWithItsCheckBox) {
     EXPECT_GE(list->header()->sectionSize(0), 100);
 }
 
+// Every row that a code list brings shows whole, on one line with its check box: a code of 13
+// characters with letters, and a text with a bare LF inside, which is one row (only CR LF
+// separates the rows).
+TEST_F(CodeLists, EveryReadRowShowsWholeOnOneLine) {
+    struct Case {
+        const char* bytes;
+        const char* note;
+    };
+    const std::array<Case, 2> cases{{
+        /* 0*/ {"69012345678WW 6901234567892", "letters"},
+        /* 1*/ {"6901234567892\n6901234567908\r\n6901234567915", "a bare LF in the first row"},
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].note);
+        write_file(path("codes.txt"), cases[i].bytes);
+        load(path("codes.txt"));
+        common::RowListView* list = c().batch_list;
+        ASSERT_EQ(list->row_count(), 2);
+        const QAbstractItemView* view = list; // what the view draws for each row
+        const QSize odd = view->sizeHintForIndex(list->model()->index(0, 0));
+        const QSize plain = view->sizeHintForIndex(list->model()->index(1, 0));
+        EXPECT_LE(odd.width(), list->header()->sectionSize(0));
+        EXPECT_EQ(odd.height(), plain.height()) << "one line";
+    }
+}
+
 } // namespace
 } // namespace generation

@@ -33,6 +33,18 @@ protected:
     ReportSettingsWindow* settings_ = &open();
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
+// The address sanitizer keeps freed memory in its quarantine, up to 256 MiB, where it counts
+// in the peak; draining it before each case leaves in the peak what the cases keep and take.
+void drain_sanitizer_quarantine() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
+}
+
 long peak_kilobytes(int who) {
     rusage usage{};
     getrusage(who, &usage);
@@ -70,8 +82,10 @@ TEST_F(FormulaWindows, NoFormulaHoldsTheProgramTakesItsMemoryOrPrintsAThrow) {
     }};
     for (int i = 0; i < 140; ++i)
         add_row({"6901234567899", "桃", "1.00", "10"});
+    drain_sanitizer_quarantine();
     const long own_peak = peak_kilobytes(RUSAGE_SELF);
     for (std::size_t i = 0; i < kCases.size(); ++i) {
+        drain_sanitizer_quarantine();
         const Case& k = kCases[i];
         ReportSettingsWindow& settings = open();
         bool painted_meanwhile = false;
