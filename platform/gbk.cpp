@@ -57,17 +57,20 @@ private:
     iconv_t cd_;
 };
 
+Converter& utf8_to_gbk_converter() {
+    thread_local Converter to_gbk("GBK", "UTF-8");
+    return to_gbk;
+}
+
 } // namespace
 
 std::string utf8_to_gbk(std::string_view utf8) {
-    thread_local Converter to_gbk("GBK", "UTF-8");
-    return to_gbk.convert(utf8, "?", 0);
+    return utf8_to_gbk_converter().convert(utf8, "?", 0);
 }
 
 bool gbk_holds(std::string_view utf8) {
-    thread_local Converter to_gbk("GBK", "UTF-8");
     bool replaced = false;
-    to_gbk.convert(utf8, "?", 0, &replaced);
+    utf8_to_gbk_converter().convert(utf8, "?", 0, &replaced);
     return !replaced;
 }
 
