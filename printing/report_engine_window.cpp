@@ -138,19 +138,23 @@ void ReportEngineWindow::set_build_time_limit(std::chrono::seconds limit) {
 }
 
 void ReportEngineWindow::closeEvent(QCloseEvent* event) {
-    if (building_)
+    if (building_) {
         event->ignore();
-    else
-        QWidget::closeEvent(event);
+        return;
+    }
+    // Deleted only once events are processed again: the next build makes a notice of its own.
+    if (report_state().engine == this)
+        report_state().engine = nullptr;
+    QWidget::closeEvent(event);
 }
 
 bool ReportEngineWindow::build(const ReportSource& source, const ReportRequest& request) {
     stop_requested_ = false;
+    building_ = true;
     show();
     QCoreApplication::processEvents(); // the notice paints before the build holds the loop
     WaitCursor wait;
     BuildPace pace(stop_requested_);
-    building_ = true;
     ReportBuild built = build_report_table(source, request, report_formula_evaluator(),
                                            default_report_paper(), [&pace] { return pace(); });
     building_ = false;

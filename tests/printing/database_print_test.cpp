@@ -27,6 +27,7 @@
 #include <array>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace generation {
 namespace {
@@ -516,6 +517,36 @@ TEST_F(DatabasePrint, NoFormulaChangesWhatAnotherComputes) {
         preview->close();
         QCoreApplication::processEvents();
     }
+}
+
+// The check of a typed formula gives events their turns from inside the click on "确定". When
+// the notice's timer finds the last preview gone in the last of those turns, the notice is still
+// closing as the next preview is asked for: that preview is built and shown all the same.
+TEST_F(DatabasePrint, APreviewAskedForWhileTheLastNoticeClosesIsShown) {
+    store_quantities({"1", "2"});
+    open_window().show();
+    printing::ReportPreview* first = preview_formulas({{"倍", "[数 量]*2"}});
+    ASSERT_NE(first, nullptr);
+    first->close();
+    QCoreApplication::processEvents();
+    window_->controls().print_report_button->click();
+    printing::ReportSettingsWindow* settings = printing::report_state().settings;
+    ASSERT_NE(settings, nullptr);
+    QPointer<printing::ReportPreview> second;
+    QTimer::singleShot(0, [&] {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(2 * printing::ReportEngineWindow::kPollMs));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        settings->controls().preview->click();
+        second = qobject_cast<printing::ReportPreview*>(printing::report_state().preview);
+    });
+    QCoreApplication::processEvents();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(column_texts(second->grid(), "数 量"), (std::vector<std::string>{"1", "2"}));
+    QCoreApplication::processEvents();
+    ASSERT_NE(printing::report_state().engine, nullptr);
+    EXPECT_TRUE(printing::report_state().engine->timer().isActive());
 }
 
 } // namespace
