@@ -731,5 +731,37 @@ TEST_F(DatabasePrint, EachFormulaColumnIsGivenUpAfterItsOwnCutOffs) {
     }
 }
 
+// A number in a cell too narrow for even one "#" shows the "#" cut at the cell's edges, never
+// nothing: 5 mm at a large font, and at a font whose "#" is wider than the whole cell.
+TEST_F(DatabasePrint, ANumberInACellTooNarrowForOneMarkShowsACutMark) {
+    store_quantities({"4", "5", "6"});
+    database::DatabaseWindow& window = open_window();
+    window.show();
+    struct Case {
+        int list_width; // of "数 量", pixels
+        const char* font_size;
+    };
+    static const std::array<Case, 2> kCases{{
+        /* 0*/ {20, "90"},
+        /* 1*/ {20, "120"},
+    }};
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        window.controls().list->header()->resizeSection(7, kCases[i].list_width);
+        box_texts();
+        printing::ReportPreview* preview =
+            preview_formulas({}, [&](printing::ReportSettingsControls& s) {
+                s.font_size->setFocus();
+                QTest::keyClick(s.font_size, Qt::Key_A, Qt::ControlModifier);
+                printing::type_text(s.font_size, kCases[i].font_size);
+            });
+        ASSERT_NE(preview, nullptr);
+        const PrintedRows printed = printed_rows(printed_through_print_dialog(
+            *preview, scratch_ / ("narrow" + std::to_string(i) + ".pdf")));
+        EXPECT_EQ(printed.rows, (std::vector<std::vector<std::string>>(3, {"桃", "#"})));
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 } // namespace generation
