@@ -731,6 +731,25 @@ TEST_F(DatabasePrint, EachFormulaColumnIsGivenUpAfterItsOwnCutOffs) {
     }
 }
 
+// However many columns fail, the build as a whole keeps its time limit (shortened here): the
+// evaluation under way is stopped, the user told so, and the settings shown again.
+TEST_F(DatabasePrint, ColumnsFailingInEveryRowStopAtTheBuildTimeLimit) {
+    store_quantities(std::vector<std::string>(20, "1"));
+    open_window().show();
+    const std::string endless = "[数 量]==5 ? 5 : (function(){while(true){}})()";
+    struct Limit {
+        Limit() { printing::ReportEngineWindow::set_build_time_limit(std::chrono::seconds(2)); }
+        ~Limit() { printing::ReportEngineWindow::set_build_time_limit(std::chrono::seconds(60)); }
+    } limit;
+    box_texts();
+    EXPECT_EQ(preview_formulas({{"甲", endless}, {"乙", endless}, {"丙", endless}}), nullptr);
+    EXPECT_EQ(box_texts(),
+              std::vector<std::string>{
+                  "生成预览的时间超过了2秒，已停止生成！请减少打印的行或简化公式后再试。"});
+    ASSERT_NE(printing::report_state().settings, nullptr);
+    EXPECT_TRUE(printing::report_state().settings->isVisible());
+}
+
 // A number in a cell too narrow for even one "#" shows the "#" cut at the cell's edges, never
 // nothing: 5 mm at a large font, and at a font whose "#" is wider than the whole cell.
 TEST_F(DatabasePrint, ANumberInACellTooNarrowForOneMarkShowsACutMark) {
