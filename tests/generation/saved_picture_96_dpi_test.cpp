@@ -12,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <iomanip>
 #include <iostream>
@@ -187,7 +186,7 @@ TEST_F(SavedPictureAt96Dpi, ListedMagnificationsScanAsTheDrawnCodeWithBothReader
     EXPECT_TRUE(dialogs_->boxes.empty());
 }
 
-// The measurement behind the listed magnifications; not run by default (a few minutes):
+// The measurement behind the listed magnifications; not run by default (about a minute):
 //   build/test-bin/saved_picture_96_dpi_tests --gtest_filter='*MeasuredOnManyCodes'
 //       --gtest_also_run_disabled_tests
 // It prints, for each type and magnification, how many codes both readers read as drawn, how
