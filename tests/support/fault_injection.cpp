@@ -38,8 +38,15 @@ const char* fault_name(Fault fault) {
 
 std::vector<std::string> environment(const fs::path& folder, const fs::path& log, Fault fault,
                                      long at, const Environment& added) {
-    Environment settings = added;
-    settings.emplace_back("LD_PRELOAD", FAULT_SHIM_LIBRARY);
+    Environment settings;
+    // A library the caller preloads too comes after the shim.
+    std::string preload = FAULT_SHIM_LIBRARY;
+    for (const auto& [name, value] : added)
+        if (name == "LD_PRELOAD")
+            preload += ":" + value;
+        else
+            settings.emplace_back(name, value);
+    settings.emplace_back("LD_PRELOAD", preload);
     settings.emplace_back("FAULT_WATCH", fs::canonical(folder).string());
     settings.emplace_back("FAULT_LOG", log.string());
     settings.emplace_back("FAULT_KIND", fault_name(fault));
