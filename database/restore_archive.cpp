@@ -19,7 +19,7 @@ bool acceptable_archive(const fs::path& archive, const fs::path& program_folder)
 
 int restore_backup(const ZipFacility& zip, const fs::path& program_folder, const fs::path& archive,
                    const DatabaseSettings& settings) {
-    finish_interrupted_restore(program_folder);
+    finish_interrupted_restore(program_folder, settings);
     const fs::path staging = restore_staging_folder(program_folder);
     // Nothing is unpacked into what an earlier restore left.
     const bool restored =
@@ -28,7 +28,7 @@ int restore_backup(const ZipFacility& zip, const fs::path& program_folder, const
         keep_present_files(program_folder / "data", staging) &&
         staged_data_folder_usable(staging, settings) && swap_in_staged_data_folder(program_folder);
     // Removes what a failure left; after a success, what of the old folder can go now.
-    finish_interrupted_restore(program_folder);
+    finish_interrupted_restore(program_folder, settings);
     return restored ? ZipFacility::kDone : ZipFacility::kFailed;
 }
 
