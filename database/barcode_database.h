@@ -39,6 +39,10 @@ std::filesystem::path query_result_file(const std::filesystem::path& program_fol
 std::filesystem::path sort_temp_file(const std::filesystem::path& program_folder);
 std::filesystem::path picture_folder(const std::filesystem::path& program_folder);
 
+// The search's results and the sort's output exist only while those run: removes what a
+// killed one left.
+void remove_temporary_databases(const std::filesystem::path& program_folder);
+
 // Writes the empty barcode database, its index file and the picture folder, protected with
 // the password; an existing database is left as it is. False when a file cannot be written.
 bool make_delivered_files(const std::filesystem::path& program_folder, const std::string& password);

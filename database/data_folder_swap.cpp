@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -66,13 +67,21 @@ bool discard(const fs::path& program_folder, const fs::path& old) {
     return !is_present(old);
 }
 
+// A name that discard gives: the prefix and a number, never a name a user chose beside it.
+bool is_discarded_name(const std::string& name) {
+    const std::size_t prefix = std::string_view(kRemovedPrefix).size();
+    return name.size() > prefix && name.compare(0, prefix, kRemovedPrefix) == 0 &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // What earlier restores set aside and could not remove then.
 void remove_discarded_folders(const fs::path& program_folder) {
     std::vector<fs::path> discarded;
     std::error_code error;
     for (fs::directory_iterator walk(program_folder, error), end; !error && walk != end;
          walk.increment(error))
-        if (walk->path().filename().string().rfind(kRemovedPrefix, 0) == 0)
+        if (is_discarded_name(walk->path().filename().string()))
             discarded.push_back(walk->path());
     for (const fs::path& folder : discarded)
         fs::remove_all(folder, error);

@@ -320,6 +320,13 @@ bool replace_record_file(const fs::path& file, const fs::path& target) {
     return touch_companion(target);
 }
 
+void remove_record_file(const fs::path& file) {
+    remove_quietly(file);
+    remove_quietly(partial_file(file));
+    std::error_code ignored;
+    fs::remove(companion_file(file), ignored);
+}
+
 std::string logged_record_file_name(const std::string& name) {
     for (const std::string suffix : {"-wal", "-shm", "-journal"})
         if (name.size() > suffix.size() &&

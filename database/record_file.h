@@ -158,6 +158,9 @@ std::filesystem::path companion_file(const std::filesystem::path& file);
 // folder, so the target is whole, old or new, at every moment; the target's log files go
 // first. False when the file cannot be moved.
 bool replace_record_file(const std::filesystem::path& file, const std::filesystem::path& target);
+// Removes a closed record file with its companion and its log files, and what an interrupted
+// rewrite of it left: its partial file and that file's logs.
+void remove_record_file(const std::filesystem::path& file);
 // A record file's log ("-wal", "-shm", "-journal"): replayed into whatever file later takes
 // the record file's name.
 bool is_record_log_name(const std::string& name);

@@ -3,6 +3,7 @@
 #include "support/program_copy.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace database::testing {
 namespace {
@@ -160,6 +161,67 @@ TEST_F(StartUpRecovery, KeepsTheFirstFolderThatOpensAndDeletesNoOtherBefore) {
         EXPECT_EQ(accepted_login(program_.path(), settings_, {"login 2", "login 3", "login 4"}),
                   source.login);
     }
+}
+
+// The first write into the sort's log: the sort has then written part of its file.
+long first_write_into_sort_log(const test_support::FaultRun& run, const fs::path& data) {
+    for (const test_support::FaultCall& call : run.calls)
+        if (call.kind == test_support::FaultCall::Kind::kTakesSpace &&
+            call.path == fs::canonical(data) / "Dtemp.edb.part-wal" &&
+            call.call.find("write") != std::string::npos)
+            return call.point;
+    return 0;
+}
+
+std::vector<std::string> sort_files(const fs::path& data) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().rfind("Dtemp", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A sort killed while it writes its file through the window: the next start removes what it
+// left, and of the folders beside "data" only those that a restore set aside, never one a
+// user named so.
+TEST_F(StartUpRecovery, RemovesWhatAKilledSortLeftAndOnlyTheFoldersARestoreSetAside) {
+    namespace steps = test_support::user_steps;
+    const std::vector<std::string> sort{steps::click("SplashWindow"),
+                                        steps::click("MainWindow", "超级按钮4"),
+                                        steps::password("login 2"),
+                                        steps::rows("DatabaseWindow", "超级列表框1", 2),
+                                        steps::click("DatabaseWindow", "按钮5"),
+                                        steps::choose("SortWindow", "组合框1", "条码号码"),
+                                        steps::click("SortWindow", "按钮1"),
+                                        steps::closed("SortWindow"),
+                                        steps::report("sorted")};
+    fs::remove_all(data());
+    plant(Plant::kOpens, Data::kData, data());
+    const test_support::KeyboardUser counted(scratch_ / "counted", sort);
+    const long kill_at =
+        first_write_into_sort_log(run_generator_until(program_.path(), counted, "sorted"), data());
+    ASSERT_GT(kill_at, 0);
+
+    fs::remove_all(data());
+    plant(Plant::kOpens, Data::kData, data());
+    const test_support::KeyboardUser killed(scratch_ / "killed", sort);
+    ASSERT_TRUE(run_generator_until(program_.path(), killed, "sorted", {},
+                                    test_support::Fault::kKill, kill_at)
+                    .killed);
+    ASSERT_EQ(sort_files(data()),
+              (std::vector<std::string>{"Dtemp.edb.part", "Dtemp.edb.part-wal"}));
+    for (const std::string name : {"data.removed.keep", "data.removed.7"}) {
+        fs::create_directory(program_ / name);
+        write_file(program_ / name / "kept.txt", "a user's");
+    }
+
+    EXPECT_TRUE(start_generator(program_.path(), scratch_ / "log").stopped);
+    EXPECT_EQ(sort_files(data()), std::vector<std::string>{});
+    EXPECT_EQ(left_beside_data(program_.path()), std::vector<std::string>{"data.removed.keep"});
+    EXPECT_EQ(test_support::read_file(program_ / "data.removed.keep" / "kept.txt"), "a user's");
+    EXPECT_EQ(stored_column(program_.path(), settings_.database_password, kCode),
+              sources_[Data::kData].codes);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -149,7 +150,8 @@ private:
 
     bool ready(const Step& step) const {
         const QString command = step.command();
-        if (command == "click" || command == "type" || command == "menu" || command == "page")
+        if (command == "click" || command == "type" || command == "menu" || command == "page" ||
+            command == "choose")
             return usable_control(step) != nullptr;
         if (command == "select") {
             const QAbstractItemView* list = list_of(step);
@@ -160,6 +162,8 @@ private:
             return row_count(step) == step.field(3).toInt();
         if (command == "shows")
             return label_shows(step);
+        if (command == "closed")
+            return window_named(step.field(1)) == nullptr;
         if (command == "saw")
             return seen_boxes_.join('\n').contains(step.field(1));
         if (command == "password")
@@ -187,6 +191,8 @@ private:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         } else if (command == "menu") {
             open_menu_item(step);
+        } else if (command == "choose") {
+            choose_item(step);
         } else if (command == "page") {
             QTabBar* tabs = usable_control<QTabWidget>(step)->tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {},
@@ -221,6 +227,19 @@ private:
                 QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
                                     Qt::NoModifier);
         }
+    }
+
+    // A click opens the combo box's list; the arrow keys go to the item and Enter chooses it.
+    void choose_item(const Step& step) {
+        auto* combo = usable_control<QComboBox>(step);
+        const int item = combo != nullptr ? combo->findText(step.field(3)) : -1;
+        if (item < 0)
+            return write_report("no item " + step.field(3));
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* items = combo->view();
+        for (int keys = 0; items->currentIndex().row() != item && keys <= combo->count(); ++keys)
+            QTest::keyClick(items, items->currentIndex().row() < item ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(items, Qt::Key_Return);
     }
 
     // A right click on the list opens its menu; the item is clicked once the menu shows.

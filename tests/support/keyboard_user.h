@@ -19,6 +19,9 @@ namespace user_steps {
 std::string click(const std::string& window, const std::string& control = {});
 // The text typed into an edit box, over what the box held.
 std::string type(const std::string& window, const std::string& edit, const std::string& text);
+// The item of that text chosen in a combo box: a click opens its list, the arrow keys go to
+// the item, Enter chooses it.
+std::string choose(const std::string& window, const std::string& combo, const std::string& item);
 // A click on a row (0-based) of a list.
 std::string select(const std::string& window, const std::string& list, int row);
 // A click on the tab of page `index` (0-based) of a tab control.
@@ -29,6 +32,8 @@ std::string menu(const std::string& window, const std::string& list, const std::
 std::string rows(const std::string& window, const std::string& list, int count);
 // Waits until a label of the window shows a text that holds `text`.
 std::string shows(const std::string& window, const std::string& text);
+// Waits until no window of that name is shown.
+std::string closed(const std::string& window);
 // Waits until a message box holding `text` has been shown.
 std::string saw(const std::string& text);
 // The text typed into the password box once it opens, then Enter.

@@ -23,6 +23,9 @@ std::string click(const std::string& window, const std::string& control) {
 std::string type(const std::string& window, const std::string& edit, const std::string& text) {
     return step({"type", window, edit, text});
 }
+std::string choose(const std::string& window, const std::string& combo, const std::string& item) {
+    return step({"choose", window, combo, item});
+}
 std::string select(const std::string& window, const std::string& list, int row) {
     return step({"select", window, list, std::to_string(row)});
 }
@@ -37,6 +40,9 @@ std::string rows(const std::string& window, const std::string& list, int count) 
 }
 std::string shows(const std::string& window, const std::string& text) {
     return step({"shows", window, text});
+}
+std::string closed(const std::string& window) {
+    return step({"closed", window});
 }
 std::string saw(const std::string& text) {
     return step({"saw", text});
