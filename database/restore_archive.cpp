@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 bool acceptable_archive(const fs::path& archive, const fs::path& program_folder) {
     const auto entries = ZipFacility::read_directory(archive);
-    return entries && acceptable_restore_entries(*entries, restore_room(program_folder));
+    return entries && restore_refusal(*entries, restore_room(program_folder)).reason ==
+                          EntryRefusal::Reason::kNone;
 }
 
 } // namespace
