@@ -29,6 +29,9 @@ enum BarcodeField : int {
 inline constexpr int kBarcodeFieldCount = 14;
 inline constexpr const char* kBarcodeAlias = "data";
 inline constexpr const char* kCodeIndexName = "条码号码";
+// What the windows say when the barcode database does not open.
+inline constexpr const char* kDatabaseOpenFailedText =
+    "条码库文件打开失败或丢失，请检查或重新安装本软件！";
 
 const FieldList& barcode_fields();
 

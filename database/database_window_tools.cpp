@@ -109,7 +109,7 @@ void DatabaseWindow::on_database_sort_clicked() {
 bool DatabaseWindow::reopen_barcode_database() {
     if (open_barcode_database(context_))
         return true;
-    tell("条码库文件打开失败或丢失，请检查或重新安装本软件！", platform::kError);
+    tell(open_failure_text(platform::program_folder(), kDatabaseOpenFailedText), platform::kError);
     return false;
 }
 

@@ -55,27 +55,7 @@ std::vector<std::string> environment(const fs::path& folder, const fs::path& log
     const char* asan = std::getenv("ASAN_OPTIONS");
     settings.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") +
                                               ":verify_asan_link_order=0:detect_leaks=0");
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string line = *entry;
-        const std::string name = line.substr(0, line.find('='));
-        const bool replaced =
-            std::any_of(settings.begin(), settings.end(),
-                        [&](const auto& setting) { return setting.first == name; });
-        if (!replaced)
-            result.push_back(line);
-    }
-    for (const auto& [name, value] : settings)
-        result.push_back(name + "=" + value);
-    return result;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (std::string& text : texts)
-        result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
+    return environment_with(settings);
 }
 
 FaultCall::Kind call_kind(char letter) {
@@ -130,6 +110,29 @@ int wait_for(pid_t child, const std::function<bool()>& arrived, bool& stopped) {
 }
 
 } // namespace
+
+std::vector<std::string> environment_with(const Environment& added) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        const std::string name = line.substr(0, line.find('='));
+        const bool replaced = std::any_of(
+            added.begin(), added.end(), [&](const auto& setting) { return setting.first == name; });
+        if (!replaced)
+            result.push_back(line);
+    }
+    for (const auto& [name, value] : added)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
 
 long FaultRun::changes() const {
     long count = 0;

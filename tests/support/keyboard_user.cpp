@@ -165,7 +165,7 @@ private:
         if (command == "closed")
             return window_named(step.field(1)) == nullptr;
         if (command == "saw")
-            return seen_boxes_.join('\n').contains(step.field(1));
+            return !seen_boxes_.isEmpty() && seen_boxes_.join('\n').contains(step.field(1));
         if (command == "password")
             return modal_dialog<QInputDialog>() != nullptr;
         if (command == "folder")

@@ -34,7 +34,7 @@ std::string rows(const std::string& window, const std::string& list, int count);
 std::string shows(const std::string& window, const std::string& text);
 // Waits until no window of that name is shown.
 std::string closed(const std::string& window);
-// Waits until a message box holding `text` has been shown.
+// Waits until a message box holding `text` has been shown (any box, for an empty text).
 std::string saw(const std::string& text);
 // The text typed into the password box once it opens, then Enter.
 std::string password(const std::string& text);
