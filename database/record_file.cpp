@@ -227,17 +227,22 @@ fs::path partial_file(const fs::path& target) {
 
 // The write-ahead log of a file that is not open; left behind, it would be replayed into
 // whatever file later takes that name.
-void remove_log_files(const fs::path& file) {
+// Most of what is removed is seldom there: looked for first, it costs no change to the folder.
+void remove_if_present(const fs::path& path) {
     std::error_code ignored;
+    if (fs::exists(fs::symlink_status(path, ignored)))
+        fs::remove(path, ignored);
+}
+
+void remove_log_files(const fs::path& file) {
     fs::path shm = file;
     shm += "-shm";
-    fs::remove(log_file(file), ignored);
-    fs::remove(shm, ignored);
+    remove_if_present(log_file(file));
+    remove_if_present(shm);
 }
 
 void remove_quietly(const fs::path& file) {
-    std::error_code ignored;
-    fs::remove(file, ignored);
+    remove_if_present(file);
     remove_log_files(file);
 }
 
@@ -323,8 +328,7 @@ bool replace_record_file(const fs::path& file, const fs::path& target) {
 void remove_record_file(const fs::path& file) {
     remove_quietly(file);
     remove_quietly(partial_file(file));
-    std::error_code ignored;
-    fs::remove(companion_file(file), ignored);
+    remove_if_present(companion_file(file));
 }
 
 std::string logged_record_file_name(const std::string& name) {

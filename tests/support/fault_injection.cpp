@@ -39,12 +39,13 @@ const char* fault_name(Fault fault) {
 std::vector<std::string> environment(const fs::path& folder, const fs::path& log, Fault fault,
                                      long at, const Environment& added) {
     Environment settings;
-    // A library the caller preloads too comes after the shim.
+    // A library the caller preloads too comes after the shim, which sets the sanitizers'
+    // options for both.
     std::string preload = FAULT_SHIM_LIBRARY;
     for (const auto& [name, value] : added)
         if (name == "LD_PRELOAD")
             preload += ":" + value;
-        else
+        else if (name != "ASAN_OPTIONS")
             settings.emplace_back(name, value);
     settings.emplace_back("LD_PRELOAD", preload);
     settings.emplace_back("FAULT_WATCH", fs::canonical(folder).string());

@@ -1,6 +1,7 @@
 #include "support/keyboard_user.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 
@@ -69,7 +70,11 @@ KeyboardUser::KeyboardUser(const std::filesystem::path& folder,
 }
 
 Environment KeyboardUser::environment() const {
+    // The sanitizers' runtime would refuse a library loaded before it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     return {{"LD_PRELOAD", KEYBOARD_USER_LIBRARY},
+            {"ASAN_OPTIONS",
+             std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0"},
             {"KEYBOARD_USER_SCRIPT", script_.string()},
             {"KEYBOARD_USER_REPORT", report_.string()},
             {"QT_QPA_PLATFORM", "offscreen"},
