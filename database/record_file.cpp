@@ -225,8 +225,6 @@ fs::path partial_file(const fs::path& target) {
     return partial;
 }
 
-// The write-ahead log of a file that is not open; left behind, it would be replayed into
-// whatever file later takes that name.
 // Most of what is removed is seldom there: looked for first, it costs no change to the folder.
 void remove_if_present(const fs::path& path) {
     std::error_code ignored;
@@ -234,6 +232,8 @@ void remove_if_present(const fs::path& path) {
         fs::remove(path, ignored);
 }
 
+// The write-ahead log of a file that is not open; left behind, it would be replayed into
+// whatever file later takes that name.
 void remove_log_files(const fs::path& file) {
     fs::path shm = file;
     shm += "-shm";
