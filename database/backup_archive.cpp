@@ -51,14 +51,24 @@ std::string backup_archive_path(const std::string& folder, const platform::Calen
            std::to_string(date.day) + ".Ebak";
 }
 
-int write_backup(const ZipFacility& zip, const fs::path& program_folder, const fs::path& archive) {
+int write_backup(const ZipFacility& zip, const fs::path& program_folder, const fs::path& archive,
+                 EntryRefusal* refusal) {
     fs::path partial = archive;
     partial += kPartSuffix;
     std::error_code error;
     remove_stale_parts(archive.parent_path());
     fs::remove(partial, error);
+    // The restore's own rules: whatever machine restores the archive, its bound holds there.
+    const auto restorable = [refusal](const std::vector<ZipEntry>& entries) {
+        const EntryRefusal refused = restore_refusal(entries, kLargestRestoredData);
+        if (refusal != nullptr)
+            *refusal = refused;
+        return refused.reason == EntryRefusal::Reason::kNone;
+    };
     const int result = zip.pack(program_folder / "data", partial,
-                                {archive, restore_staging_folder(program_folder)});
+                                {archive, restore_staging_folder(program_folder)}, restorable);
+    if (result == ZipFacility::kRefused)
+        return result;
     if (result == ZipFacility::kDone)
         platform::rename_durably(partial, archive, error);
     if (result != ZipFacility::kDone || error) {

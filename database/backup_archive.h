@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/restore_entries.h"
 #include "database/zip_facility.h"
 #include "platform/clock.h"
 
@@ -16,8 +17,10 @@ std::string backup_archive_path(const std::string& folder, const platform::Calen
 
 // Packs the data folder under a temporary name beside the archive and renames it over the
 // archive only when it is whole, so a failed backup leaves an earlier archive of that name.
-// The archive itself and the staging folder are never packed. The facility's result.
+// The archive itself and the staging folder are never packed. The facility's result:
+// kRefused, before anything is written, for an archive that a restore would refuse by its
+// rules for entries and its bound on their size, and then `refusal` tells why.
 int write_backup(const ZipFacility& zip, const std::filesystem::path& program_folder,
-                 const std::filesystem::path& archive);
+                 const std::filesystem::path& archive, EntryRefusal* refusal = nullptr);
 
 } // namespace database

@@ -42,6 +42,11 @@ fs::path picture_folder(const fs::path& program_folder) {
     return program_folder / "data" / "pic";
 }
 
+void remove_temporary_databases(const fs::path& program_folder) {
+    remove_record_file(query_result_file(program_folder));
+    remove_record_file(sort_temp_file(program_folder));
+}
+
 bool make_delivered_files(const fs::path& program_folder, const std::string& password) {
     std::error_code error;
     fs::create_directories(barcode_index_file(program_folder).parent_path(), error);

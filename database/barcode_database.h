@@ -29,6 +29,9 @@ enum BarcodeField : int {
 inline constexpr int kBarcodeFieldCount = 14;
 inline constexpr const char* kBarcodeAlias = "data";
 inline constexpr const char* kCodeIndexName = "条码号码";
+// What the windows say when the barcode database does not open.
+inline constexpr const char* kDatabaseOpenFailedText =
+    "条码库文件打开失败或丢失，请检查或重新安装本软件！";
 
 const FieldList& barcode_fields();
 
@@ -38,6 +41,10 @@ std::filesystem::path barcode_index_file(const std::filesystem::path& program_fo
 std::filesystem::path query_result_file(const std::filesystem::path& program_folder);
 std::filesystem::path sort_temp_file(const std::filesystem::path& program_folder);
 std::filesystem::path picture_folder(const std::filesystem::path& program_folder);
+
+// The search's results and the sort's output exist only while those run: removes what a
+// killed one left.
+void remove_temporary_databases(const std::filesystem::path& program_folder);
 
 // Writes the empty barcode database, its index file and the picture folder, protected with
 // the password; an existing database is left as it is. False when a file cannot be written.

@@ -1,7 +1,9 @@
 #include "database/code_lookup.h"
 
 #include "database/barcode_database.h"
+#include "database/writable_probe.h"
 #include "platform/dialogs.h"
+#include "platform/program_folder.h"
 
 #include <set>
 
@@ -11,8 +13,10 @@ namespace {
 // A database that cannot be opened is reported; the look-ups then find nothing.
 void open_for_lookups(DatabaseContext& context) {
     if (!open_barcode_database(context))
-        platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或稍后再试！",
-                                        "Zorvik:", platform::kError);
+        platform::dialogs().message_box(
+            open_failure_text(platform::program_folder(),
+                              "条码库文件打开失败或丢失，请检查或稍后再试！"),
+            "Zorvik:", platform::kError);
 }
 
 bool is_stored(RecordFileEngine& engine, const std::string& code) {

@@ -5,8 +5,10 @@
 #include "common/painter_target.h"
 #include "database/barcode_database.h"
 #include "database/created_window.h"
+#include "database/writable_probe.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/program_folder.h"
 #include "printing/report_drawing.h"
 #include "printing/report_request.h"
 #include "symbols/symbol_type.h"
@@ -107,8 +109,9 @@ void DatabaseWindow::on_database_window_created() {
     RecordFileEngine& engine = context_.engine;
     engine.close_all();
     if (!open_barcode_database(context_)) {
-        platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",
-                                        "Zorvik:", platform::kError);
+        platform::dialogs().message_box(
+            open_failure_text(platform::program_folder(), kDatabaseOpenFailedText),
+            "Zorvik:", platform::kError);
         deleteLater();
         return;
     }

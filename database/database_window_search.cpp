@@ -21,12 +21,6 @@ std::string trimmed_text(const QLineEdit* edit) {
     return edit->text().trimmed().toStdString();
 }
 
-void remove_result_files(const fs::path& file) {
-    std::error_code ignored;
-    fs::remove(companion_file(file), ignored);
-    fs::remove(file, ignored);
-}
-
 } // namespace
 
 void DatabaseWindow::connect_search_handlers() {
@@ -71,7 +65,7 @@ void DatabaseWindow::search_records_by_field(const std::string& field_name,
             load_database_list(ListLoad::kSearchResults);
         engine.close(kResultAlias);
     }
-    remove_result_files(results);
+    remove_record_file(results);
 }
 
 void DatabaseWindow::on_database_search_product_number_clicked() {

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace database {
@@ -16,8 +17,25 @@ namespace {
 
 constexpr const char* kCaption = "Zorvik:";
 
-void tell(const char* text, int style) {
+void tell(const std::string& text, int style) {
     platform::dialogs().message_box(text, kCaption, style);
+}
+
+// Bytes in GB (of 2^30 bytes), one decimal.
+std::string gigabytes(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1 << 30));
+    return text;
+}
+
+// A backup that its restore would refuse is never written: the user learns why.
+std::string refused_backup_text(const EntryRefusal& refusal) {
+    if (refusal.reason == EntryRefusal::Reason::kTooLarge)
+        return "备份失败！原因：数据文件夹中的文件共 " + gigabytes(refusal.total) +
+               " GB，超过了恢复时所能接受的 " + gigabytes(kLargestRestoredData) +
+               " GB，这样的备份无法恢复！";
+    return "备份失败！原因：数据文件夹中的“" + refusal.name +
+           "”在恢复时不能接受，这样的备份无法恢复！";
 }
 
 // The pictures go only when their folder can be written; otherwise they all stay.
@@ -91,7 +109,7 @@ void DatabaseWindow::on_database_sort_clicked() {
 bool DatabaseWindow::reopen_barcode_database() {
     if (open_barcode_database(context_))
         return true;
-    tell("条码库文件打开失败或丢失，请检查或重新安装本软件！", platform::kError);
+    tell(open_failure_text(platform::program_folder(), kDatabaseOpenFailedText), platform::kError);
     return false;
 }
 
@@ -103,11 +121,13 @@ void DatabaseWindow::on_database_backup_clicked() {
     const std::string archive = backup_archive_path(*folder, platform::today());
     context_.engine.set_current_database(kBarcodeAlias);
     context_.engine.close(kBarcodeAlias);
-    const int result = write_backup(zip_, platform::program_folder(), archive);
+    EntryRefusal refusal;
+    const int result = write_backup(zip_, platform::program_folder(), archive, &refusal);
     zip_progress_.reset();
     if (result == ZipFacility::kDone)
-        platform::dialogs().message_box("备份成功！全路径：" + archive, kCaption,
-                                        platform::kInformation);
+        tell("备份成功！全路径：" + archive, platform::kInformation);
+    else if (result == ZipFacility::kRefused)
+        tell(refused_backup_text(refusal), platform::kError);
     else
         tell("备份失败！原因：某个文件处于打开状态，清先关闭！", platform::kError);
     reopen_barcode_database();

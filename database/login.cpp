@@ -4,6 +4,7 @@
 #include "database/batch_add.h"
 #include "database/database_window.h"
 #include "database/password_hash.h"
+#include "database/writable_probe.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 
@@ -61,8 +62,10 @@ void log_in_and_open_database_window(DatabaseContext& context, MainWindowLink& m
     RecordFileEngine& engine = context.engine;
     if (!engine.open(admin_database_file(platform::program_folder()), kAdminAlias,
                      context.settings.admin_file_password)) {
-        platform::dialogs().message_box("管理员密码库损坏，请与Tolvane科技联系！",
-                                        "Zorvik:", platform::kError);
+        platform::dialogs().message_box(
+            open_failure_text(platform::program_folder(),
+                              "管理员密码库损坏，请与Tolvane科技联系！"),
+            "Zorvik:", platform::kError);
         return;
     }
     if (password_accepted(context, first_login))

@@ -5,6 +5,7 @@
 #include "database/created_window.h"
 #include "database/picture_view_window.h"
 #include "database/product_picture.h"
+#include "database/writable_probe.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 #include "resources/stored_files.h"
@@ -98,8 +99,9 @@ QueryWindow* load_query_window(DatabaseContext& context, QWidget* main_window) {
 
 void QueryWindow::on_query_window_created() {
     if (!open_barcode_database(context_)) {
-        platform::dialogs().message_box("条码库文件打开失败或丢失，请检查或重新安装本软件！",
-                                        "Zorvik:", platform::kError);
+        platform::dialogs().message_box(
+            open_failure_text(platform::program_folder(), kDatabaseOpenFailedText),
+            "Zorvik:", platform::kError);
         deleteLater();
         return;
     }

@@ -1,6 +1,7 @@
 #include "database/admin_database.h"
 #include "database/login.h"
 #include "database/query_window.h"
+#include "database/writable_probe.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 
@@ -12,7 +13,7 @@ namespace {
 // Says that the default is in force; never the password itself.
 constexpr const char* kDefaultPasswordHint = "（默认查询密码仍在使用，请管理员尽快修改！）";
 
-void tell_error(const char* text) {
+void tell_error(const std::string& text) {
     platform::dialogs().message_box(text, "Zorvik:", platform::kError);
 }
 
@@ -36,7 +37,8 @@ void QueryWindow::on_query_mode_selected() {
     }
     RecordFileEngine& engine = context_.engine;
     if (!engine.open(admin_file, kAdminAlias, context_.settings.admin_file_password)) {
-        tell_error("管理员密码库损坏，请与软件作者联系！");
+        tell_error(
+            open_failure_text(platform::program_folder(), "管理员密码库损坏，请与软件作者联系！"));
         fall_back_to_standard_mode();
         return;
     }

@@ -13,6 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The write-ahead log of a record file.
+fs::path log_file(const fs::path& file) {
+    fs::path wal = file;
+    wal += "-wal";
+    return wal;
+}
+
 // Column names come from field positions only, never from field names or other input.
 std::string column(int position) {
     return "f" + std::to_string(position);
@@ -52,11 +59,17 @@ void bind_row(Statement& statement, const FieldList& fields,
     }
 }
 
+// FULL syncs the log at every commit: a change the program has reported is on the disk and
+// outlives a power cut, not only the death of the process.
+constexpr const char* kSyncEachCommit = "PRAGMA synchronous = FULL";
+// Commits that leave the log to a later sync; they still keep every record whole.
+constexpr const char* kSyncLater = "PRAGMA synchronous = NORMAL";
+
 bool configure_connection(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
     // WAL keeps every committed record whole when the process dies in the middle of a change.
     return register_gbk_collation(db) && execute(db, "PRAGMA journal_mode = WAL") &&
-           execute(db, "PRAGMA synchronous = NORMAL");
+           execute(db, kSyncEachCommit);
 }
 
 // Set before the first read, so that the structure check at opening, which reads every page,
@@ -159,8 +172,7 @@ bool page_count_fits_file(sqlite3* db, const fs::path& file) {
         size.step() != SQLITE_ROW || size.column_int(0) <= 0)
         return false;
     std::error_code error;
-    fs::path wal = file;
-    wal += "-wal";
+    const fs::path wal = log_file(file);
     const std::uintmax_t wal_size = fs::exists(wal, error) ? fs::file_size(wal, error) : 0;
     const std::uintmax_t bytes = fs::file_size(file, error) + (error ? 0 : wal_size);
     return !error && static_cast<std::uintmax_t>(count.column_int(0)) <=
@@ -213,20 +225,24 @@ fs::path partial_file(const fs::path& target) {
     return partial;
 }
 
+// Most of what is removed is seldom there: looked for first, it costs no change to the folder.
+void remove_if_present(const fs::path& path) {
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(path, ignored)))
+        fs::remove(path, ignored);
+}
+
 // The write-ahead log of a file that is not open; left behind, it would be replayed into
 // whatever file later takes that name.
 void remove_log_files(const fs::path& file) {
-    std::error_code ignored;
-    fs::path wal = file, shm = file;
-    wal += "-wal";
+    fs::path shm = file;
     shm += "-shm";
-    fs::remove(wal, ignored);
-    fs::remove(shm, ignored);
+    remove_if_present(log_file(file));
+    remove_if_present(shm);
 }
 
 void remove_quietly(const fs::path& file) {
-    std::error_code ignored;
-    fs::remove(file, ignored);
+    remove_if_present(file);
     remove_log_files(file);
 }
 
@@ -309,6 +325,12 @@ bool replace_record_file(const fs::path& file, const fs::path& target) {
     return touch_companion(target);
 }
 
+void remove_record_file(const fs::path& file) {
+    remove_quietly(file);
+    remove_quietly(partial_file(file));
+    remove_if_present(companion_file(file));
+}
+
 std::string logged_record_file_name(const std::string& name) {
     for (const std::string suffix : {"-wal", "-shm", "-journal"})
         if (name.size() > suffix.size() &&
@@ -383,8 +405,7 @@ bool RecordFile::connect() {
 // Statements go before the connection that made them.
 void RecordFile::disconnect() {
     // Records that the adds of a run reported as added are kept.
-    if (add_run_)
-        commit_add_group();
+    end_add_run();
     indexes_.clear();
     stop_read_ahead();
     read_ahead_ = {};
@@ -711,13 +732,23 @@ bool RecordFile::add_record(const std::vector<FieldValue>& values) {
     position_ = record_count();
     values_current_ = false;
     if (add_run_ && ++adds_in_group_ >= kAddsPerCommit)
-        return commit_add_group() && begin_add_run();
+        return commit_add_group() && begin_add_group();
     return true;
 }
 
+// The groups of a run are synced together at its end, where the run is reported done: one sync
+// for the run rather than one a group.
 bool RecordFile::begin_add_run() {
-    if (add_run_)
+    if (add_run_ || !execute(db_.get(), kSyncLater))
         return false;
+    syncing_later_ = true;
+    if (begin_add_group())
+        return true;
+    end_syncing_later();
+    return false;
+}
+
+bool RecordFile::begin_add_group() {
     add_run_.emplace(db_.get());
     if (!add_run_->begun())
         add_run_.reset();
@@ -725,7 +756,21 @@ bool RecordFile::begin_add_run() {
 }
 
 bool RecordFile::end_add_run() {
-    return !add_run_ || commit_add_group();
+    const bool committed = !add_run_ || commit_add_group();
+    return end_syncing_later() && committed;
+}
+
+// The log that the run's commits left unsynced goes to the disk, with the folder entry that
+// names it, and commits sync again from here on.
+bool RecordFile::end_syncing_later() {
+    if (!syncing_later_)
+        return true;
+    syncing_later_ = false;
+    const bool each_commit = execute(db_.get(), kSyncEachCommit);
+    const fs::path log = log_file(file_);
+    std::error_code error;
+    return each_commit && (!fs::exists(log, error) || platform::sync_to_disk(log)) &&
+           platform::sync_to_disk(file_.parent_path());
 }
 
 // Ends the run's transaction; what a failed commit left is rolled back with it.

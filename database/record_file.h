@@ -16,7 +16,8 @@
 
 // One open record file: an SQLCipher database holding the field list and the records in file
 // order, each with a deletion mark, and the indexes named by the index files it was opened
-// with. Record numbers are 1-based positions in file order.
+// with. Record numbers are 1-based positions in file order. A change is on the disk, safe from
+// a power cut, when the call that made it returns (the adds of a run: when the run ends).
 
 namespace database {
 
@@ -76,6 +77,7 @@ public:
     // of one commit each. A process that dies loses at most the group in progress; every
     // committed record stays whole. A failed commit takes its group back, and the record
     // count shows what is stored. end_add_run is false when the last group was not stored.
+    // The run's records are on the disk once end_add_run returns.
     bool begin_add_run();
     bool end_add_run();
     static constexpr int kAddsPerCommit = 1000;
@@ -141,9 +143,12 @@ private:
     Statement update_;
     Statement mark_deleted_;
 
+    bool begin_add_group();
     bool commit_add_group();
+    bool end_syncing_later();
     std::optional<Transaction> add_run_;
     int adds_in_group_ = 0;
+    bool syncing_later_ = false; // commits of an add run leave the log unsynced
 };
 
 // The companion file that travels with a record file: same name, extension ".edt".
@@ -153,6 +158,9 @@ std::filesystem::path companion_file(const std::filesystem::path& file);
 // folder, so the target is whole, old or new, at every moment; the target's log files go
 // first. False when the file cannot be moved.
 bool replace_record_file(const std::filesystem::path& file, const std::filesystem::path& target);
+// Removes a closed record file with its companion and its log files, and what an interrupted
+// rewrite of it left: its partial file and that file's logs.
+void remove_record_file(const std::filesystem::path& file);
 // A record file's log ("-wal", "-shm", "-journal"): replayed into whatever file later takes
 // the record file's name.
 bool is_record_log_name(const std::string& name);

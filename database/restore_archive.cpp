@@ -12,14 +12,15 @@ namespace fs = std::filesystem;
 
 bool acceptable_archive(const fs::path& archive, const fs::path& program_folder) {
     const auto entries = ZipFacility::read_directory(archive);
-    return entries && acceptable_restore_entries(*entries, restore_room(program_folder));
+    return entries && restore_refusal(*entries, restore_room(program_folder)).reason ==
+                          EntryRefusal::Reason::kNone;
 }
 
 } // namespace
 
 int restore_backup(const ZipFacility& zip, const fs::path& program_folder, const fs::path& archive,
                    const DatabaseSettings& settings) {
-    finish_interrupted_restore(program_folder);
+    finish_interrupted_restore(program_folder, settings);
     const fs::path staging = restore_staging_folder(program_folder);
     // Nothing is unpacked into what an earlier restore left.
     const bool restored =
@@ -28,7 +29,7 @@ int restore_backup(const ZipFacility& zip, const fs::path& program_folder, const
         keep_present_files(program_folder / "data", staging) &&
         staged_data_folder_usable(staging, settings) && swap_in_staged_data_folder(program_folder);
     // Removes what a failure left; after a success, what of the old folder can go now.
-    finish_interrupted_restore(program_folder);
+    finish_interrupted_restore(program_folder, settings);
     return restored ? ZipFacility::kDone : ZipFacility::kFailed;
 }
 

@@ -3,6 +3,7 @@
 #include "database/record_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <system_error>
@@ -39,18 +40,20 @@ std::uint64_t restore_room(const fs::path& program_folder) {
     return std::min(free, kLargestRestoredData);
 }
 
-bool acceptable_restore_entries(const std::vector<ZipEntry>& entries, std::uint64_t room) {
+EntryRefusal restore_refusal(const std::vector<ZipEntry>& entries, std::uint64_t room) {
     std::set<std::string> places;
     std::uint64_t total = 0;
     for (const ZipEntry& entry : entries) {
         if (!is_safe_entry_name(entry.name) || entry.symlink || names_a_log(entry.name) ||
             !places.insert(place_of(entry.name)).second)
-            return false;
-        if (entry.size > room - total)
-            return false;
-        total += entry.size;
+            return {EntryRefusal::Reason::kName, entry.name, 0};
+        // An archive may declare sizes whose sum overflows: it stops at the largest number.
+        const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+        total = entry.size > most - total ? most : total + entry.size;
     }
-    return true;
+    if (total > room)
+        return {EntryRefusal::Reason::kTooLarge, {}, total};
+    return {};
 }
 
 } // namespace database

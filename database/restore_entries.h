@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 // What a restore accepts of an archive's directory before it unpacks anything.
@@ -21,9 +22,17 @@ inline constexpr std::uint64_t kFreeSpaceMargin = std::uint64_t{64} << 20;
 // space less the margin when that is less.
 std::uint64_t restore_room(const std::filesystem::path& program_folder);
 
-// Every name is a safe relative path, no component of it is the name of a record file's log,
-// no name comes twice, none is a symbolic link, and the declared sizes add up to no more
-// than `room`.
-bool acceptable_restore_entries(const std::vector<ZipEntry>& entries, std::uint64_t room);
+// Why a restore refuses the entries of an archive.
+struct EntryRefusal {
+    enum class Reason { kNone, kName, kTooLarge };
+    Reason reason = Reason::kNone;
+    std::string name;        // the entry refused for its name or its kind
+    std::uint64_t total = 0; // the declared sizes added up, when they are too many bytes
+};
+
+// A restore takes entries whose names are safe relative paths, no component of them the name
+// of a record file's log, no name twice and none a symbolic link, and whose declared sizes add
+// up to no more than `room`. The backup holds its archives to the same rules.
+EntryRefusal restore_refusal(const std::vector<ZipEntry>& entries, std::uint64_t room);
 
 } // namespace database

@@ -2,22 +2,10 @@
 
 #include "database/barcode_database.h"
 
-#include <system_error>
-
 namespace database {
 namespace {
 
 namespace fs = std::filesystem;
-
-void remove_record_file(const fs::path& file) {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", ".part", ".part-wal", ".part-shm"}) {
-        fs::path path = file;
-        path += suffix;
-        fs::remove(path, ignored);
-    }
-    fs::remove(companion_file(file), ignored);
-}
 
 bool reopen(RecordFileEngine& engine, const fs::path& database, const SortRequest& request) {
     return engine.open(database, kBarcodeAlias, request.password, request.index_files) &&

@@ -94,11 +94,14 @@ bool absent_or_folder(const fs::path& path) {
 
 } // namespace
 
+bool data_folder_opens(const fs::path& folder, const DatabaseSettings& settings) {
+    return opens_as_barcode_database(folder, settings.database_password) &&
+           admin_database_absent_or_usable(folder, settings.admin_file_password);
+}
+
 bool staged_data_folder_usable(const fs::path& staging, const DatabaseSettings& settings) {
     return absent_or_folder(staged(staging, picture_folder({}))) &&
-           opens_as_barcode_database(staging, settings.database_password) &&
-           admin_database_absent_or_usable(staging, settings.admin_file_password) &&
-           every_record_file_opens(staging, settings);
+           data_folder_opens(staging, settings) && every_record_file_opens(staging, settings);
 }
 
 } // namespace database

@@ -17,4 +17,13 @@ bool is_folder_writable(const std::filesystem::path& folder) {
     return true;
 }
 
+std::string open_failure_text(const std::filesystem::path& program_folder,
+                              const std::string& otherwise) {
+    const std::filesystem::path data = program_folder / "data";
+    if (is_folder_writable(data))
+        return otherwise;
+    return "数据文件夹“" + data.string() +
+           "”不能写入，其中的数据库无法打开！请检查您对这个文件夹的权限。";
+}
+
 } // namespace database

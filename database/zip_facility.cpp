@@ -149,6 +149,13 @@ std::optional<std::vector<PackItem>> items_to_pack(const fs::path& source,
     return items;
 }
 
+std::vector<ZipEntry> entries_of(const std::vector<PackItem>& items) {
+    std::vector<ZipEntry> entries;
+    for (const PackItem& item : items)
+        entries.push_back({item.name, item.directory, false, item.size});
+    return entries;
+}
+
 bool add_item(zipFile zip, const PackItem& item, PercentReporter& reporter) {
     zip_fileinfo info{};
     info.tmz_date = zip_time_of(item.path);
@@ -344,7 +351,7 @@ bool is_safe_entry_name(const std::string& name) {
 }
 
 int ZipFacility::pack(const fs::path& source, const fs::path& archive,
-                      const std::vector<fs::path>& left_out) const {
+                      const std::vector<fs::path>& left_out, const ZipEntryCheck& check) const {
     std::error_code error;
     if (!fs::is_directory(source, error))
         return kFailed;
@@ -353,6 +360,8 @@ int ZipFacility::pack(const fs::path& source, const fs::path& archive,
     const auto items = items_to_pack(source, skipped);
     if (!items)
         return kFailed;
+    if (check && !check(entries_of(*items)))
+        return kRefused;
     std::uint64_t total = 0;
     for (const PackItem& item : *items)
         total += item.size;

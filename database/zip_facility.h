@@ -23,18 +23,24 @@ struct ZipEntry {
 // Percent, 0 to 100.
 using ZipProgress = std::function<void(int percent)>;
 
+// Answers whether the entries an archive is to hold may be written.
+using ZipEntryCheck = std::function<bool(const std::vector<ZipEntry>& entries)>;
+
 class ZipFacility {
 public:
     static constexpr int kDone = 1;
     static constexpr int kFailed = 0;
+    static constexpr int kRefused = 2; // the check refused the entries; nothing was written
 
     void set_pack_progress(ZipProgress progress) { pack_progress_ = std::move(progress); }
     void set_unpack_progress(ZipProgress progress) { unpack_progress_ = std::move(progress); }
 
     // Every file and folder below `source`, except those at or below a path of `left_out`,
-    // symbolic links and the log files of record files. kDone when the archive was written.
+    // symbolic links and the log files of record files. kDone when the archive was written;
+    // kRefused, before anything is written, when `check` refuses its entries.
     int pack(const std::filesystem::path& source, const std::filesystem::path& archive,
-             const std::vector<std::filesystem::path>& left_out = {}) const;
+             const std::vector<std::filesystem::path>& left_out = {},
+             const ZipEntryCheck& check = {}) const;
     // Refuses, before writing anything, an archive holding an entry that is no safe relative
     // path or is a symbolic link. kDone when every entry was extracted and checked.
     int unpack(const std::filesystem::path& archive, const std::filesystem::path& target) const;

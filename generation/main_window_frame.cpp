@@ -1,6 +1,8 @@
 #include "generation/main_window.h"
 
+#include "database/barcode_database.h"
 #include "database/data_folder_swap.h"
+#include "generation/program_globals.h"
 #include "generation/single_instance.h"
 #include "generation/splash_window.h"
 #include "generation/status_texts.h"
@@ -59,7 +61,8 @@ void MainWindow::on_main_window_created() {
         on_main_close_clicked();
         return;
     }
-    database::finish_interrupted_restore(platform::program_folder());
+    database::finish_interrupted_restore(platform::program_folder(), globals().g_database.settings);
+    database::remove_temporary_databases(platform::program_folder());
     show();
     const std::filesystem::path font_file = platform::program_folder() / kFontFileName;
     write_font_file_when_missing(font_file);

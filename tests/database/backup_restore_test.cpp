@@ -446,7 +446,7 @@ TEST_F(BackupRestore, TheNextStartFinishesOrUndoesAnInterruptedSwap) {
         make(cases[i].staging, staging);
         make(cases[i].checked, checked);
         make(cases[i].replaced, replaced);
-        finish_interrupted_restore(program_);
+        finish_interrupted_restore(program_, settings_);
         EXPECT_EQ(files_of(data()), cases[i].whole_new ? new_files : old_files);
         EXPECT_EQ(left_beside_data(program_), std::vector<std::string>{});
         EXPECT_EQ(codes().size(), cases[i].whole_new ? 1u : 2u);
@@ -534,7 +534,7 @@ TEST_F(BackupRestore, AKilledRestoreLeavesTheDataFolderWhollyOldOrNew) {
         SCOPED_TRACE("killed at " + std::to_string(moment.percent) + " percent and " +
                      std::to_string(moment.after_last_report.count()) + " us");
         run(moment);
-        finish_interrupted_restore(program_);
+        finish_interrupted_restore(program_, settings_);
         const auto files = files_of(data());
         EXPECT_TRUE(files == old_files || files == new_files);
         const bool whole_new = files == new_files;

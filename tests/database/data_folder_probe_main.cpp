@@ -4,6 +4,10 @@
 //   data_folder_probe backup <program folder> <archive>
 //   data_folder_probe sort <program folder>      (by code, descending)
 //   data_folder_probe search <program folder>    (every record into the search results)
+//   data_folder_probe add-run <program folder> <count> <done file>
+//                                                (numbered records added in one run; once the run
+//                                                ended, writes the done file and waits to be
+//                                                killed)
 // Exits 0 when the operation reports success, 1 when it reports a failure.
 #include "database/backup_archive.h"
 #include "database/barcode_database.h"
@@ -12,7 +16,10 @@
 #include "database/sort_replacement.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +48,22 @@ bool list_every_record(const fs::path& program, const DatabaseSettings& settings
            engine.copy_records(query_result_file(program), [](const Record&) { return true; });
 }
 
+// The batch add's way: one run, its records reported added once it ended, and no close after.
+bool add_run_and_wait(const fs::path& program, int count, const fs::path& done_file,
+                      const DatabaseSettings& settings) {
+    RecordFileEngine engine;
+    if (!open_barcode_database(engine, program, settings) || !engine.begin_add_run())
+        return false;
+    for (int i = 1; i <= count; ++i)
+        if (!engine.add_record({std::string(), std::to_string(6950000000000LL + i)}))
+            return false;
+    if (!engine.end_add_run())
+        return false;
+    std::ofstream(done_file) << "done\n";
+    for (;;)
+        pause();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +81,8 @@ int main(int argc, char** argv) {
         done = sort_by_code(program, settings);
     else if (operation == "search")
         done = list_every_record(program, settings);
+    else if (operation == "add-run" && argc == 5)
+        done = add_run_and_wait(program, std::stoi(argv[3]), argv[4], settings);
     else
         return 2;
     return done ? 0 : 1;

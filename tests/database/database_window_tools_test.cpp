@@ -6,6 +6,7 @@
 #include "zip_fixtures.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <functional>
 
@@ -188,6 +189,28 @@ TEST_F(DatabaseToolsTest, BackupWritesTheDaysArchiveAndReopensTheDatabase) {
     EXPECT_EQ(only_box().text, "备份失败！原因：某个文件处于打开状态，清先关闭！");
     EXPECT_EQ(only_box().style, 16);
     EXPECT_EQ(stored_codes(), file_order_);
+}
+
+// A data folder whose archive its own restore would refuse, over the bound on what a restore
+// unpacks, is refused before anything is written: an earlier archive of the day stays.
+TEST_F(DatabaseToolsTest, ABackupThatItsRestoreWouldRefuseIsRefusedBeforeItWrites) {
+    const fs::path folder = scratch_ / "backups";
+    const fs::path archive = folder / "20261213.Ebak";
+    fs::create_directories(folder);
+    write_file(archive, "the day's earlier archive");
+    // 9 GiB that take no room on the disk.
+    write_file(pictures() / "6900000000028.bmp", "");
+    fs::resize_file(pictures() / "6900000000028.bmp", std::uintmax_t{9} << 30);
+    dialogs_->folders = {folder.string()};
+    QTest::mouseClick(window_->controls().backup_button, Qt::LeftButton);
+    EXPECT_EQ(only_box().text,
+              "备份失败！原因：数据文件夹中的文件共 9.0 GB，超过了恢复时所能接受的 "
+              "8.0 GB，这样的备份无法恢复！");
+    EXPECT_EQ(only_box().style, 16);
+    EXPECT_TRUE(read_file(archive) == "the day's earlier archive") << "the archive was replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_TRUE(context_.engine.is_open(kBarcodeAlias));
+    EXPECT_EQ(window_->zip_progress_window(), nullptr);
 }
 
 TEST_F(DatabaseToolsTest, ProgressWindowShowsTheArchivesLabels) {

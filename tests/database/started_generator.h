@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fault_injection.h"
+#include "support/keyboard_user.h"
 
 #include <filesystem>
 #include <string>
@@ -30,6 +31,22 @@ start_generator(const std::filesystem::path& program, const std::filesystem::pat
             std::error_code error;
             return std::filesystem::exists(font, error);
         });
+}
+
+// Starts the generator of a program copy under the fault shim watching the program folder,
+// with a user at its keyboard, and kills it once the user reports `word`: the program has then
+// shown what the user waited for and is still running. Or the fault ends it before. The font
+// file goes first, so that every run makes the same changes.
+inline test_support::FaultRun
+run_generator_until(const std::filesystem::path& program, const test_support::KeyboardUser& user,
+                    const std::string& word, test_support::Environment added = {},
+                    test_support::Fault fault = test_support::Fault::kNone, long at = 0) {
+    std::error_code ignored;
+    std::filesystem::remove(generator_font_file(program), ignored);
+    const test_support::Environment env = user.environment();
+    added.insert(added.end(), env.begin(), env.end());
+    return test_support::run_with_fault({(program / "zorvik").string()}, program, fault, at, added,
+                                        [&user, word] { return user.reported(word); });
 }
 
 } // namespace database::testing

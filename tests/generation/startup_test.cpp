@@ -1,4 +1,7 @@
 #include "common/form_loader.h"
+#include "database/barcode_database.h"
+#include "database/database_settings.h"
+#include "database/record_file_engine.h"
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
 #include "generation/single_instance.h"
@@ -87,14 +90,23 @@ TEST_F(StartUp, ExistingFontFileIsLeftAsItIs) {
 // A restore killed after it moved the old data folder aside, before the new one, checked
 // whole, took its name.
 TEST_F(StartUp, PutsInTheDataFolderOfARestoreCutOffMidway) {
-    for (const auto& [folder, bytes] :
+    const std::string password = database::DatabaseSettings{}.database_password;
+    for (const auto& [folder, code] :
          {std::pair{"data.checked", "new"}, {"data.replaced", "old"}}) {
-        std::filesystem::create_directories(scratch_ / folder);
-        test_support::write_file(scratch_ / folder / "data.edb", bytes);
+        const auto made = scratch_ / "made";
+        ASSERT_TRUE(database::make_delivered_files(made, password));
+        database::RecordFileEngine engine;
+        ASSERT_TRUE(engine.open(database::barcode_database_file(made), "data", password));
+        ASSERT_TRUE(engine.add_record({std::string(), std::string(code)}));
+        engine.close_all();
+        std::filesystem::rename(made / "data", scratch_ / folder);
     }
     MainWindow window;
     start(window);
-    EXPECT_EQ(read_file(scratch_ / "data" / "data.edb"), "new");
+    database::RecordFileEngine engine;
+    ASSERT_TRUE(engine.open(database::barcode_database_file(scratch_.path()), "data", password));
+    ASSERT_TRUE(engine.go_to_first());
+    EXPECT_EQ(engine.read_field(database::kCode), database::FieldValue(std::string("new")));
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "data.checked"));
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "data.replaced"));
 }

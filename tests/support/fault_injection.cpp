@@ -38,8 +38,16 @@ const char* fault_name(Fault fault) {
 
 std::vector<std::string> environment(const fs::path& folder, const fs::path& log, Fault fault,
                                      long at, const Environment& added) {
-    Environment settings = added;
-    settings.emplace_back("LD_PRELOAD", FAULT_SHIM_LIBRARY);
+    Environment settings;
+    // A library the caller preloads too comes after the shim, which sets the sanitizers'
+    // options for both.
+    std::string preload = FAULT_SHIM_LIBRARY;
+    for (const auto& [name, value] : added)
+        if (name == "LD_PRELOAD")
+            preload += ":" + value;
+        else if (name != "ASAN_OPTIONS")
+            settings.emplace_back(name, value);
+    settings.emplace_back("LD_PRELOAD", preload);
     settings.emplace_back("FAULT_WATCH", fs::canonical(folder).string());
     settings.emplace_back("FAULT_LOG", log.string());
     settings.emplace_back("FAULT_KIND", fault_name(fault));
@@ -48,27 +56,7 @@ std::vector<std::string> environment(const fs::path& folder, const fs::path& log
     const char* asan = std::getenv("ASAN_OPTIONS");
     settings.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") +
                                               ":verify_asan_link_order=0:detect_leaks=0");
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string line = *entry;
-        const std::string name = line.substr(0, line.find('='));
-        const bool replaced =
-            std::any_of(settings.begin(), settings.end(),
-                        [&](const auto& setting) { return setting.first == name; });
-        if (!replaced)
-            result.push_back(line);
-    }
-    for (const auto& [name, value] : settings)
-        result.push_back(name + "=" + value);
-    return result;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (std::string& text : texts)
-        result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
+    return environment_with(settings);
 }
 
 FaultCall::Kind call_kind(char letter) {
@@ -123,6 +111,29 @@ int wait_for(pid_t child, const std::function<bool()>& arrived, bool& stopped) {
 }
 
 } // namespace
+
+std::vector<std::string> environment_with(const Environment& added) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        const std::string name = line.substr(0, line.find('='));
+        const bool replaced = std::any_of(
+            added.begin(), added.end(), [&](const auto& setting) { return setting.first == name; });
+        if (!replaced)
+            result.push_back(line);
+    }
+    for (const auto& [name, value] : added)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
 
 long FaultRun::changes() const {
     long count = 0;

@@ -38,6 +38,12 @@ struct FaultRun {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// This process's environment ("NAME=value" each) with the settings of `added` in place of its
+// own.
+std::vector<std::string> environment_with(const Environment& added);
+// What a program's start takes for texts: a pointer to each, then a null pointer.
+std::vector<char*> pointers(std::vector<std::string>& texts);
+
 // Runs `command` (the program and its arguments) with this process's environment and `added`,
 // watching `folder`, and waits for it to end. A program that does not end by itself (a window)
 // is killed once `arrived` answers true; it is asked every few milliseconds.

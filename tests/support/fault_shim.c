@@ -9,6 +9,9 @@
 //   FAULT_KIND   "kill" or "nospace"; anything else only counts
 //   FAULT_AT     for kill, the number of the change to kill before; for nospace, the number of
 //                the space-taking call from which on every such call fails with ENOSPC
+//   FAULT_SYNCED a folder outside the watched one, optional: at each sync of a watched file a
+//                copy of its bytes goes there, under the file's path below the watched folder,
+//                so that what a power cut after that sync leaves of the file can be put back
 
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -38,6 +41,7 @@ static enum kind fault_kind = kCount;
 static long fault_at;
 static long changes;
 static long space_calls;
+static char synced_copies[PATH_MAX];
 
 __attribute__((constructor)) static void read_settings(void) {
     const char* folder = getenv("FAULT_WATCH");
@@ -58,6 +62,9 @@ __attribute__((constructor)) static void read_settings(void) {
         fault_kind = kNoSpace;
     const char* at = getenv("FAULT_AT");
     fault_at = at != NULL ? atol(at) : 0;
+    const char* synced = getenv("FAULT_SYNCED");
+    if (synced != NULL && strlen(synced) < sizeof synced_copies)
+        strcpy(synced_copies, synced);
     // Only the program started is watched, not what it starts.
     unsetenv("LD_PRELOAD");
     unsetenv("FAULT_WATCH");
@@ -370,12 +377,51 @@ int fclose(FILE* stream) {
     return REAL(fclose)(stream);
 }
 
+// Makes the folders of `path`, the copies' folder among them, by the system call itself: the
+// copies are no change of the program's.
+static void make_parent_folders(char* path) {
+    for (char* slash = path + 1; (slash = strchr(slash, '/')) != NULL; ++slash) {
+        *slash = '\0';
+        syscall(SYS_mkdirat, AT_FDCWD, path, 0700);
+        *slash = '/';
+    }
+}
+
+// The bytes of a watched file as the sync about to run puts them on the disk.
+static void keep_synced_copy(int fd) {
+    char where[PATH_MAX];
+    struct stat status;
+    if (synced_copies[0] == '\0' || watched_fd(fd, where) == NULL || fstat(fd, &status) != 0 ||
+        !S_ISREG(status.st_mode))
+        return;
+    char copy[PATH_MAX * 2], link[64];
+    snprintf(copy, sizeof copy, "%s%s", synced_copies, where + watch_length);
+    make_parent_folders(copy);
+    // Read through a descriptor of its own: the program's may be open for writing only.
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const int in = (int)syscall(SYS_openat, AT_FDCWD, link, O_RDONLY | O_CLOEXEC);
+    const int out =
+        (int)syscall(SYS_openat, AT_FDCWD, copy, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    char bytes[65536];
+    ssize_t count;
+    for (off_t offset = 0;
+         in >= 0 && out >= 0 && (count = pread(in, bytes, sizeof bytes, offset)) > 0;
+         offset += count)
+        syscall(SYS_write, out, bytes, (size_t)count);
+    if (in >= 0)
+        close(in);
+    if (out >= 0)
+        close(out);
+}
+
 int fsync(int fd) {
     fd_point(fd, kSync, "fsync");
+    keep_synced_copy(fd);
     return REAL(fsync)(fd);
 }
 int fdatasync(int fd) {
     fd_point(fd, kSync, "fdatasync");
+    keep_synced_copy(fd);
     return REAL(fdatasync)(fd);
 }
 int syncfs(int fd) {
