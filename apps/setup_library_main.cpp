@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kControlsKey[] = "SOFTWARE\\Wendrel\\Controls";
-constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 std::string text(const char* gbk) {
     return gbk != nullptr ? platform::gbk_to_utf8(gbk) : std::string();
@@ -24,7 +23,7 @@ std::string text(const char* gbk) {
 
 void register_uninstaller(const std::string& title, const std::string& dir,
                           const std::string& main_program) {
-    const std::string key = kUninstallKeyPrefix + title;
+    const std::string key = platform::kUninstallKeyPrefix + title;
     using platform::RegistryHive;
     platform::registry_write_text(RegistryHive::kLocalMachine, key, "DisplayIcon",
                                   main_program + ",-0");

@@ -14,13 +14,16 @@ enum class RegistryHive { kCurrentUser, kLocalMachine, kClassesRoot };
 
 // ZORVIK_REGISTRY_ROOT when set, else $XDG_DATA_HOME/wendrel/registry (~/.local/share/...).
 std::filesystem::path registry_root();
+// The file that holds the hive.
+std::filesystem::path registry_hive_file(RegistryHive hive);
 
 // An empty name is the key's default value. Missing or unreadable values read as empty or 0.
 std::string registry_read_text(RegistryHive hive, std::string_view key, std::string_view name);
 long long registry_read_number(RegistryHive hive, std::string_view key, std::string_view name);
 bool registry_has_value(RegistryHive hive, std::string_view key, std::string_view name);
 
-// Each write is stored before it returns; false when the hive file cannot be written.
+// Each write is on the disk before it returns, the hive file replaced whole: a failed write, or
+// a process killed on the way, leaves it as it was. False when it cannot be written.
 bool registry_write_text(RegistryHive hive, std::string_view key, std::string_view name,
                          std::string_view value);
 bool registry_write_number(RegistryHive hive, std::string_view key, std::string_view name,
