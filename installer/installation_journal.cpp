@@ -258,23 +258,26 @@ void remove_journal(const fs::path& file) {
     rmdir(file.parent_path().c_str()); // when nothing else of ours is there
 }
 
+// The kept files and the staging folder go; then `last_steps`. The journal stays when they were
+// not done and `retry` asks for another attempt by the next run.
 void finish_committed(const std::vector<Step>& steps, const fs::path& file,
-                      const std::function<void()>& last_steps) {
+                      const std::function<bool()>& last_steps, bool retry) {
     for (const Step& step : steps) {
         if (step.kind == kWasKept)
             unlink(step.kept.c_str());
         else if (step.kind == kStagingMade)
             remove_staging(step.path);
     }
-    if (last_steps)
-        last_steps();
+    if (last_steps && !last_steps() && retry)
+        return;
     remove_journal(file);
 }
 
 // Undoes and, once all is back and on the disk, removes the journal.
 bool undo_steps(const std::vector<Step>& steps, const fs::path& file) {
-    const bool whole = roll_back(steps);
+    // First, so that the folders the installation made are empty when they go.
     remove_left_replacements(steps);
+    const bool whole = roll_back(steps);
     if (!whole || !sync_places(steps))
         return false;
     remove_journal(file);
@@ -461,9 +464,9 @@ bool InstallationJournal::commit() {
     return false;
 }
 
-void InstallationJournal::finish(const std::function<void()>& last_steps) {
+void InstallationJournal::finish(const std::function<bool()>& last_steps) {
     close();
-    finish_committed(steps_of(lines_), file_, last_steps);
+    finish_committed(steps_of(lines_), file_, last_steps, true);
 }
 
 void InstallationJournal::undo() {
@@ -474,7 +477,7 @@ void InstallationJournal::undo() {
 }
 
 bool settle_interrupted_installation(const fs::path& file,
-                                     const std::function<void()>& last_steps) {
+                                     const std::function<bool()>& last_steps) {
     std::string text;
     bool missing = false;
     if (!platform::read_file_bytes(file, text, missing)) {
@@ -491,7 +494,9 @@ bool settle_interrupted_installation(const fs::path& file,
         return false; // not ours
     const std::vector<Step> steps = steps_of(text);
     if (is_committed(steps)) {
-        finish_committed(steps, file, last_steps);
+        // A second attempt at the last steps, whatever it gives: they must never hold up the
+        // installations that follow.
+        finish_committed(steps, file, last_steps, false);
         return true;
     }
     return undo_steps(steps, file);

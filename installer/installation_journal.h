@@ -54,9 +54,10 @@ public:
     // Puts every change on the disk, then the commit line. False when that fails: the
     // installation is then undone.
     bool commit();
-    // After the commit: drops the kept files and the staging folder, takes `last_steps` and
-    // removes the journal.
-    void finish(const std::function<void()>& last_steps);
+    // After the commit: drops the kept files and the staging folder, takes `last_steps` and,
+    // when they were done, removes the journal; else it stays for the next run to take them
+    // once more.
+    void finish(const std::function<bool()>& last_steps);
     // Puts everything back and removes the journal.
     void undo();
 
@@ -79,6 +80,6 @@ private:
 // `last_steps` when it had committed; then the journal goes. False when something could not be
 // put back; the journal then stays for the next run.
 bool settle_interrupted_installation(const std::filesystem::path& file,
-                                     const std::function<void()>& last_steps);
+                                     const std::function<bool()>& last_steps);
 
 } // namespace installer

@@ -33,8 +33,12 @@ std::string classes_hive() {
     return platform::registry_hive_file(RegistryHive::kClassesRoot).string();
 }
 
-void write_class(const std::string& key, const std::string& value) {
-    if (!platform::registry_write_text(RegistryHive::kClassesRoot, key, "", value))
+// Default values of keys, all in one replacement of the store.
+void write_classes(const std::vector<std::pair<std::string, std::string>>& keys_and_values) {
+    std::vector<platform::RegistryText> values;
+    for (const auto& [key, value] : keys_and_values)
+        values.push_back({key, "", value});
+    if (!platform::registry_write_texts(RegistryHive::kClassesRoot, values))
         throw StepFailure{write_failed(classes_hive())};
 }
 
@@ -115,12 +119,13 @@ void run_post_install_actions(const std::string& install_dir, bool make_current,
     add_quick_print_entry(install_dir, note);
 }
 
-void refresh_desktop_caches() {
-    platform::refresh_file_type_caches();
+bool refresh_desktop_caches() {
+    const bool file_types = platform::refresh_file_type_caches();
     const fs::path fonts = platform::fonts_folder();
     std::error_code missing;
-    if (fs::is_directory(fonts, missing))
-        platform::desktop().run_program("fc-cache", {fonts.string()});
+    if (!fs::is_directory(fonts, missing))
+        return file_types;
+    return platform::desktop().run_program("fc-cache", {fonts.string()}) && file_types;
 }
 
 void register_product_file_types(const std::string& d, ChangeNotes& note) {
@@ -144,10 +149,10 @@ void register_file_type(const FileTypeRegistration& type, ChangeNotes& note) {
                          platform::default_applications_file().string()});
     const std::string extension =
         type.extension.front() == '.' ? type.extension : "." + type.extension;
-    write_class(extension, type.prog_id);
-    write_class(type.prog_id + "\\shell\\open\\command", quoted(type.program) + " \"%1\"");
-    write_class(type.prog_id + "\\DefaultIcon", type.icon);
-    write_class(type.prog_id, type.description);
+    write_classes({{extension, type.prog_id},
+                   {type.prog_id + "\\shell\\open\\command", quoted(type.program) + " \"%1\""},
+                   {type.prog_id + "\\DefaultIcon", type.icon},
+                   {type.prog_id, type.description}});
     check_file(platform::associate_file_type(
         {extension.substr(1), type.program, type.icon, type.prog_id, type.description}));
 }
@@ -202,8 +207,8 @@ void add_quick_print_entry(const std::string& d, ChangeNotes& note) {
         return;
     note.before_writing({classes_hive(), platform::file_type_action_file(prog_id).string()});
     const std::string program = installed_file(d, "Ostrane.exe");
-    write_class(prog_id + "\\shell\\" + kQuickPrintName + "\\command",
-                quoted(program) + " -Print \"%1\"");
+    write_classes({{prog_id + "\\shell\\" + kQuickPrintName + "\\command",
+                    quoted(program) + " -Print \"%1\""}});
     check_file(platform::add_file_type_action(prog_id, kQuickPrintName, program, "-Print"));
 }
 

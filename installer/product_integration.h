@@ -23,8 +23,8 @@ struct FileTypeRegistration {
 // `install_dir` ends in "/"; it becomes the current folder when `make_current`.
 void run_post_install_actions(const std::string& install_dir, bool make_current, ChangeNotes& note);
 // What the desktop builds from the steps' files: the MIME and menu caches and the font cache.
-// Waits for them.
-void refresh_desktop_caches();
+// Waits for them; false when one could not be built, so that a later run builds them again.
+bool refresh_desktop_caches();
 
 // D + `name` ("/" separated) as installed: each part of it spelled as the entry there that
 // matches it without regard to the case of its letters, so that the fixed names find the

@@ -144,9 +144,17 @@ std::optional<FileFailure> add_file_type_action(const std::string& prog_id, cons
                            entry_text(name, exec, {}, mime_type_of(prog_id)));
 }
 
-void refresh_file_type_caches() {
-    desktop().run_program("update-mime-database", {(data_folder() / "mime").string()});
-    desktop().run_program("update-desktop-database", {programs_folder().string()});
+bool refresh_file_type_caches() {
+    const bool mime =
+        desktop().run_program("update-mime-database", {(data_folder() / "mime").string()});
+    const bool menu =
+        desktop().run_program("update-desktop-database", {programs_folder().string()});
+    // The tool writes at least its group's name; on a full disk it leaves the cache empty and
+    // answers 0 all the same.
+    std::error_code missing;
+    const bool emptied =
+        std::filesystem::file_size(programs_folder() / "mimeinfo.cache", missing) == 0 && !missing;
+    return mime && menu && !emptied;
 }
 
 } // namespace platform

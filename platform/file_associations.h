@@ -30,8 +30,9 @@ std::optional<FileFailure> associate_file_type(const FileTypeAssociation& type);
 std::optional<FileFailure> add_file_type_action(const std::string& prog_id, const std::string& name,
                                                 const std::string& program,
                                                 const std::string& arguments);
-// Rebuilds the MIME and desktop caches through the desktop layer, waiting for them.
-void refresh_file_type_caches();
+// Rebuilds the MIME and desktop caches through the desktop layer, waiting for them; false when
+// a cache could not be made (a tool failed, or left its cache empty as it does on a full disk).
+bool refresh_file_type_caches();
 
 std::filesystem::path mime_package_file(const std::string& prog_id);
 std::filesystem::path file_type_entry_file(const std::string& prog_id);

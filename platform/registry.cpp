@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,24 @@ QString value_path(std::string_view key, std::string_view name) {
     return path.isEmpty() ? value_name : path + '/' + value_name;
 }
 
+// Whether `bytes`, read afresh (under a name QSettings has not cached), hold what the settings
+// hold: a write that QSettings did not notice failing would otherwise lose values.
+bool holds_the_same(const QString& fresh, const std::string& bytes, const QSettings& settings) {
+    {
+        std::ofstream out(fresh.toStdString(), std::ios::binary);
+        out << bytes;
+        if (!out.flush())
+            return false;
+    }
+    const QSettings written(fresh, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    if (written.allKeys() != keys)
+        return false;
+    return std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
+        return written.value(key) == settings.value(key);
+    });
+}
+
 // QSettings makes the hive's new bytes in a scratch copy of it; the hive itself is only ever
 // replaced whole, so neither a failed write nor a kill leaves it cut short or a file beside it.
 bool change_hive(RegistryHive hive, const std::function<void(QSettings&)>& change) {
@@ -57,16 +76,16 @@ bool change_hive(RegistryHive hive, const std::function<void(QSettings&)>& chang
         if (!out.flush())
             return false;
     }
+    bool copy_missing = false;
     {
         QSettings settings(QString::fromStdString(copy), QSettings::IniFormat);
         change(settings);
         settings.sync();
-        if (settings.status() != QSettings::NoError)
+        if (settings.status() != QSettings::NoError ||
+            !read_file_bytes(copy, bytes, copy_missing) ||
+            !holds_the_same(scratch.filePath("check.ini"), bytes, settings))
             return false;
     }
-    bool copy_missing = false;
-    if (!read_file_bytes(copy, bytes, copy_missing))
-        return false;
     if (hive_missing && bytes.empty())
         return true; // nothing to remove from a hive that is not there
     std::error_code ignored;
@@ -119,6 +138,15 @@ bool registry_write_text(RegistryHive hive, std::string_view key, std::string_vi
                          std::string_view value) {
     return store(hive, value_path(key, name),
                  QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+bool registry_write_texts(RegistryHive hive, const std::vector<RegistryText>& values) {
+    return change_hive(hive, [&](QSettings& settings) {
+        for (const RegistryText& v : values)
+            settings.setValue(
+                value_path(v.key, v.name),
+                QString::fromUtf8(v.value.data(), static_cast<qsizetype>(v.value.size())));
+    });
 }
 
 bool registry_write_number(RegistryHive hive, std::string_view key, std::string_view name,

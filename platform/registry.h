@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A hierarchical key/value store in place of the system registry. Each hive is a file below one
 // root, so the programs, the setup library and tests in a scratch folder all agree on it.
@@ -28,6 +29,13 @@ bool registry_write_text(RegistryHive hive, std::string_view key, std::string_vi
                          std::string_view value);
 bool registry_write_number(RegistryHive hive, std::string_view key, std::string_view name,
                            long long value);
+struct RegistryText {
+    std::string key;
+    std::string name;
+    std::string value;
+};
+// Several text values in one replacement of the hive file: all of them or none.
+bool registry_write_texts(RegistryHive hive, const std::vector<RegistryText>& values);
 bool registry_delete_value(RegistryHive hive, std::string_view key, std::string_view name);
 // Removes the key with its values and every key below it.
 bool registry_delete_key(RegistryHive hive, std::string_view key);
