@@ -126,28 +126,21 @@ public:
         return result;
     }
 
-    // Outside files, noted with the folders they need.
+    // Files, noted with the folders they need.
     void before_writing(const std::vector<std::string>& files) override {
-        if (!make_folders(InstallationJournal::missing_folders_of(files)))
-            throw StepFailure{create_failed(first_missing_folder_of(files))};
-        for (const std::string& file : files)
-            if (is_real_folder(file))
-                throw StepFailure{create_failed(file)};
-        if (!journal_->note_paths(files))
-            throw StepFailure{write_failed(files.front())};
+        if (const auto failed =
+                journal_->make_folders(InstallationJournal::missing_folders_of(files), nullptr))
+            throw StepFailure{create_failed(*failed)};
+        if (const auto failed = journal_->note_paths(files))
+            throw StepFailure{create_failed(*failed)};
     }
 
     bool make_folders(const std::vector<std::string>& folders) override {
-        return journal_->make_folders(InstallationJournal::missing_folders_of(folders), nullptr) &&
-               journal_->make_folders(folders, nullptr);
+        return !journal_->make_folders(InstallationJournal::missing_folders_of(folders), nullptr) &&
+               !journal_->make_folders(folders, nullptr);
     }
 
 private:
-    static std::string first_missing_folder_of(const std::vector<std::string>& files) {
-        const std::vector<std::string> missing = InstallationJournal::missing_folders_of(files);
-        return missing.empty() ? files.front() : missing.front();
-    }
-
     // The folders of the path that are missing; a failure shows once staging begins.
     void make_install_path() {
         std::vector<std::string> made;
@@ -316,10 +309,10 @@ private:
                 throw StepFailure{create_failed(dir_ + relative)};
             targets.push_back(dir_ + relative);
         }
-        if (!journal_->make_folders(folder_paths, nullptr))
-            throw StepFailure{create_failed(request_.install_folder)};
-        if (!journal_->note_paths(targets))
-            throw StepFailure{create_failed(targets.front())};
+        if (const auto failed = journal_->make_folders(folder_paths, nullptr))
+            throw StepFailure{create_failed(*failed)};
+        if (const auto failed = journal_->note_paths(targets))
+            throw StepFailure{create_failed(*failed)};
         for (std::size_t i = 0; i < files.size(); ++i)
             if (std::rename(staged_path(files[i]).c_str(), targets[i].c_str()) != 0)
                 throw StepFailure{create_failed(targets[i])};
@@ -362,7 +355,7 @@ private:
         const std::string list = dir_ + "uninstall.ini";
         if (!platform::write_profile_strings(staged_path("uninstall.ini"), ini))
             throw StepFailure{write_failed(list)};
-        if (is_real_folder(list) || !journal_->note_paths({list}) ||
+        if (journal_->note_paths({list}) ||
             std::rename(staged_path("uninstall.ini").c_str(), list.c_str()) != 0)
             throw StepFailure{create_failed(list)};
     }

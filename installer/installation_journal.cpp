@@ -361,9 +361,11 @@ void InstallationJournal::close() {
 bool InstallationJournal::write_lines(const std::string& lines) {
     if (lines.empty())
         return true;
-    // What was written, even in part, is undone should the rest fail.
+    // What was written, even in part, is undone should the rest fail; after a failure nothing
+    // more is written, so that no line joins one cut short.
     lines_ += lines;
-    return write_whole(fd_, lines) && fdatasync(fd_) == 0;
+    written_whole_ = written_whole_ && write_whole(fd_, lines) && fdatasync(fd_) == 0;
+    return written_whole_;
 }
 
 std::vector<std::string>
@@ -384,26 +386,27 @@ InstallationJournal::missing_folders_of(const std::vector<std::string>& paths) {
     return missing;
 }
 
-bool InstallationJournal::make_folders(const std::vector<std::string>& folders,
-                                       std::vector<std::string>* made) {
+std::optional<std::string>
+InstallationJournal::make_folders(const std::vector<std::string>& folders,
+                                  std::vector<std::string>* made) {
     std::vector<std::string> missing;
+    std::set<std::string> listed;
     std::string lines;
     for (const std::string& folder : folders) {
-        if (exists_here(folder) ||
-            std::find(missing.begin(), missing.end(), folder) != missing.end())
+        if (exists_here(folder) || !listed.insert(folder).second)
             continue;
         missing.push_back(folder);
         lines += line_of(kFolderMade, folder);
     }
     if (!write_lines(lines))
-        return false;
+        return missing.front();
     for (const std::string& folder : missing) {
         if (mkdir(folder.c_str(), 0755) != 0)
-            return false;
+            return folder;
         if (made)
             made->push_back(folder);
     }
-    return true;
+    return std::nullopt;
 }
 
 std::string InstallationJournal::make_staging_folder(const std::string& dir) {
@@ -426,12 +429,12 @@ std::string InstallationJournal::kept_path_for(const std::string& path) {
     return beside_kept_path(path);
 }
 
-bool InstallationJournal::note_paths(const std::vector<std::string>& paths) {
+std::optional<std::string> InstallationJournal::note_paths(const std::vector<std::string>& paths) {
     std::string lines;
     std::vector<std::pair<std::string, std::string>> to_keep;
     for (const std::string& path : paths) {
         if (!is_plain_absolute(path))
-            return false;
+            return path;
         if (!noted_.insert(path).second)
             continue;
         struct stat info {};
@@ -440,26 +443,34 @@ bool InstallationJournal::note_paths(const std::vector<std::string>& paths) {
             continue;
         }
         if (S_ISDIR(info.st_mode))
-            return false;
+            return path;
         to_keep.emplace_back(path, kept_path_for(path));
         lines += line_of(kWasKept, path, to_keep.back().second);
     }
     if (!write_lines(lines))
-        return false;
-    std::set<std::string> kept_folders;
+        return paths.front();
+    std::map<std::string, std::string> kept_folders; // and a path whose kept file is there
     for (const auto& [path, kept] : to_keep) {
         if (link(path.c_str(), kept.c_str()) != 0 && !copy_for_undo(path, kept))
-            return false;
-        kept_folders.insert(folder_of(kept));
+            return path;
+        kept_folders.emplace(folder_of(kept), path);
     }
     // The kept links are on the disk before the paths change.
-    return std::all_of(kept_folders.begin(), kept_folders.end(),
-                       [](const std::string& folder) { return platform::sync_to_disk(folder); });
+    for (const auto& [folder, path] : kept_folders)
+        if (!platform::sync_to_disk(folder))
+            return path;
+    return std::nullopt;
 }
 
 bool InstallationJournal::commit() {
+    const std::size_t uncommitted = lines_.size();
     if (sync_places(steps_of(lines_)) && write_lines(line_of(kCommitted, {})))
         return true;
+    // A commit line that may have reached the file must not make the next run take the undo,
+    // should this process be killed while it undoes, for a whole installation.
+    lines_.resize(uncommitted);
+    if (ftruncate(fd_, static_cast<off_t>(uncommitted)) == 0)
+        fdatasync(fd_);
     undo();
     return false;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ public:
     ~InstallationJournal();
 
     // Makes every missing folder of the list (each listed after its parent); the folders made,
-    // in the order made. False when one cannot be made or noted.
-    bool make_folders(const std::vector<std::string>& folders, std::vector<std::string>* made);
+    // in the order made. The folder that could not be made or noted, or nothing.
+    std::optional<std::string> make_folders(const std::vector<std::string>& folders,
+                                            std::vector<std::string>* made);
     // The folders of `paths` that are missing, outermost first, the folders themselves too.
     static std::vector<std::string> missing_folders_of(const std::vector<std::string>& paths);
 
@@ -46,9 +48,9 @@ public:
     // its path ending in "/", or empty when it cannot be made.
     std::string make_staging_folder(const std::string& dir);
 
-    // Notes what each path holds before the caller changes it. False when a line or a kept
-    // link cannot be made, or a path is a folder.
-    bool note_paths(const std::vector<std::string>& paths);
+    // Notes what each path holds before the caller changes it. The path that could not be
+    // noted (a line or its kept link not made, or a folder there), or nothing.
+    std::optional<std::string> note_paths(const std::vector<std::string>& paths);
     bool is_noted(const std::string& path) const { return noted_.count(path) != 0; }
 
     // Puts every change on the disk, then the commit line. False when that fails: the
@@ -70,6 +72,7 @@ private:
     std::filesystem::path file_;
     int fd_ = -1;
     std::string lines_; // all written so far, for the undo
+    bool written_whole_ = true;
     std::string staging_root_;
     std::string staging_dir_; // the folder the staging folder serves, ending in "/"
     std::set<std::string> noted_;

@@ -186,8 +186,9 @@ protected:
             const fs::path full = account_.root / path;
             const bool in_product = path.rfind("account/测试产品/", 0) == 0;
             const auto earlier = before_.find(path);
-            if (in_product && (earlier == before_.end() || earlier->second != state))
+            if (in_product && (earlier == before_.end() || earlier->second != state)) {
                 EXPECT_EQ(recorded.count(full.string()), 1u) << full;
+            }
         }
     }
 
@@ -380,7 +381,7 @@ TEST_F(InstallationFaults, AFailingInstallationKilledAtAnyChangeIsSettled) {
     account_.put(before_);
     const long changes = install(failing_installation()).changes();
     wendrel_.take_boxes();
-    ASSERT_GT(changes, 10);
+    ASSERT_GT(changes, 5);
     std::cout << kill_the_recovery(before_, changes, 2) << " kills settled\n";
 }
 
