@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <filesystem>
@@ -45,14 +46,58 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The export is built beside the chosen file under a name that keeps the ".xls" ending the
-// workbook provider needs.
-std::filesystem::path temporary_beside(const std::filesystem::path& chosen) {
-    std::string name = chosen.filename().string();
-    if (get_file_extension(name) != "xls")
-        name += ".xls";
-    return chosen.parent_path() / ("~$" + name);
-}
+// The export is built in a folder of its own beside the chosen file, made under a name that
+// no file had: neither the export nor the workbook's saving, which writes files of its own
+// beside the workbook, touches a file of the user's. What it holds goes with it at the end.
+class ExportFolder {
+public:
+    explicit ExportFolder(const std::filesystem::path& chosen) : chosen_(chosen) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const std::filesystem::path folder =
+                chosen.parent_path() / ("~$" + chosen.filename().string() + "." + random_part());
+            if (std::filesystem::create_directory(folder, error_)) {
+                path_ = folder;
+                return;
+            }
+            if (error_ && error_ != std::errc::file_exists)
+                return;
+        }
+        error_ = std::make_error_code(std::errc::file_exists);
+    }
+    ~ExportFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+
+    bool made() const { return !path_.empty(); }
+    const std::error_code& error() const { return error_; }
+
+    // The workbook inside, named with the ".xls" ending the workbook provider needs.
+    std::filesystem::path workbook() const {
+        std::string name = chosen_.filename().string();
+        if (get_file_extension(name) != "xls")
+            name += ".xls";
+        return path_ / name;
+    }
+
+private:
+    static constexpr int kAttempts = 100;
+
+    static std::string random_part() {
+        static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::string part(6, ' ');
+        for (char& c : part)
+            c = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(kLetters.size()))];
+        return part;
+    }
+
+    std::filesystem::path chosen_;
+    std::filesystem::path path_;
+    std::error_code error_;
+};
 
 int sheets_needed(int rows) {
     return std::max(1, (rows + kRowsPerSheet - 1) / kRowsPerSheet);
@@ -166,9 +211,14 @@ bool export_list_view_to_excel(const std::string& file, ExcelApplicationComponen
     const WaitCursor wait;
     if (!start_excel(application, workbook))
         return false;
-    const std::filesystem::path temporary = temporary_beside(file);
+    const ExportFolder folder(file);
+    const std::filesystem::path temporary = folder.workbook();
     ExportFailure failure;
-    const bool titled = write_title_rows(temporary.string(), workbook, list, failure);
+    bool titled = false;
+    if (folder.made())
+        titled = write_title_rows(temporary.string(), workbook, list, failure);
+    else
+        failure = {"无法写入工作簿文件 " + file + "。", folder.error().message()};
     close_export_workbook(workbook, application);
     bool written = titled && add_rows(temporary.string(), list, failure);
     if (written) {
@@ -178,11 +228,8 @@ bool export_list_view_to_excel(const std::string& file, ExcelApplicationComponen
         if (e)
             failure = {"无法用导出的工作簿替换文件 " + file + "。", e.message()};
     }
-    if (!written) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    if (!written)
         report_failure(failure);
-    }
     return written;
 }
 

@@ -37,7 +37,8 @@ struct ExcelWorkbookComponent {
 constexpr int kRowsPerSheet = 65535;
 
 // Writes the list to `file` (replacing any file of that name only when the export is
-// complete) and answers whether it did. "No Excel" and a failing step are reported in boxes.
+// complete) and answers whether it did; no other file is changed. "No Excel" and a failing
+// step are reported in boxes.
 bool export_list_view_to_excel(const std::string& file, ExcelApplicationComponent& application,
                                ExcelWorkbookComponent& workbook, const ExportList& list);
 

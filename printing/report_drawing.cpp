@@ -182,15 +182,18 @@ private:
         const int y = vertical == 0   ? box.top + kCellPadding
                       : vertical == 1 ? (box.top + box.bottom - height) / 2
                                       : box.bottom - kCellPadding - height;
-        // A line taller than its row is cut at the cell's edges.
-        const bool clipped = height > box.bottom - box.top;
+        const Box inner{box.left + kCellPadding, box.top, box.right - kCellPadding, box.bottom};
+        const bool as_marks = !cell.padded && is_report_number_text(cell.text) &&
+                              (x < inner.left || x + width > inner.right);
+        const int marks = as_marks ? marks_within(inner) : 0;
+        // A line taller than its row, and a mark wider than its cell, are cut at the cell's
+        // edges.
+        const bool clipped = height > box.bottom - box.top || (as_marks && marks == 0);
         if (clipped)
             target_.set_clip(
                 {.left = box.left, .top = box.top, .right = box.right, .bottom = box.bottom});
-        const Box inner{box.left + kCellPadding, box.top, box.right - kCellPadding, box.bottom};
-        if (!cell.padded && is_report_number_text(cell.text) &&
-            (x < inner.left || x + width > inner.right))
-            write_marks(y, inner);
+        if (as_marks)
+            write_marks(marks, y, box, inner);
         else
             for (const TextPiece& piece : pieces)
                 write_inside(piece, x + piece.offset, y, inner);
@@ -198,15 +201,18 @@ private:
             target_.clear_clip();
     }
 
+    // How many "#" fit between a cell's inner edges.
+    int marks_within(const Box& inner) {
+        const int width = target_.measure_text("#").width;
+        return width > 0 ? std::max(0, (inner.right - inner.left) / width) : 0;
+    }
+
     // A number that does not fit its cell: cut, it would read as another number, so the cell
-    // shows "#" across instead, as spreadsheets do.
-    void write_marks(int y, const Box& inner) {
-        const int mark_width = target_.measure_text("#").width;
-        if (mark_width <= 0 || inner.right - inner.left < mark_width)
-            return;
-        target_.write_text(
-            inner.left, y,
-            std::string(static_cast<std::size_t>((inner.right - inner.left) / mark_width), '#'));
+    // shows "#" across instead, as spreadsheets do. A cell too narrow for one shows one cut at
+    // its right edge: left empty, it would read as a failed cell.
+    void write_marks(int marks, int y, const Box& box, const Box& inner) {
+        const int left = inner.left < inner.right ? inner.left : box.left;
+        target_.write_text(left, y, std::string(static_cast<std::size_t>(std::max(marks, 1)), '#'));
     }
 
     int prefix_width(const std::string& text, const std::vector<std::size_t>& starts,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 
 namespace printing {
@@ -166,22 +165,6 @@ bool numbers_can_be_handed_over(std::string_view shape) {
     return true;
 }
 
-// A number that reads the same as a literal of the expression: digits with at most one point,
-// no sign, no leading zero (which strict code refuses).
-bool is_plain_literal(std::string_view number) {
-    const std::size_t point = number.find('.');
-    const std::string_view integer = number.substr(0, point);
-    if (integer.size() > 1 && integer[0] == '0')
-        return false;
-    if (integer.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    if (point == std::string_view::npos)
-        return !integer.empty();
-    const std::string_view fraction = number.substr(point + 1);
-    return fraction.find_first_not_of("0123456789") == std::string_view::npos &&
-           !(integer.empty() && fraction.empty());
-}
-
 } // namespace
 
 std::optional<std::string> substitute_formula_columns(std::string_view formula,
@@ -292,11 +275,10 @@ std::optional<FormulaCall> CompiledFormula::call_for(const ReportGrid& grid, int
     std::vector<double> values;
     values.reserve(numbers->size());
     for (const std::string& number : *numbers) {
-        double value = 0;
-        const char* end = number.data() + number.size();
-        if (!is_plain_literal(number) || std::from_chars(number.data(), end, value).ptr != end)
+        // Written in, a minus sign can bind otherwise than a value handed over ("-5**2").
+        if (number.starts_with('-'))
             return FormulaCall::of_expression(template_.expression(*numbers));
-        values.push_back(value);
+        values.push_back(read_report_number(number));
     }
     return FormulaCall::of_numbers(std::move(values));
 }

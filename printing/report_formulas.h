@@ -14,8 +14,10 @@
 namespace printing {
 
 // Every "[" + title of row 3 + "]" of grid columns 1..column_count (ASCII letters without
-// regard to case) becomes a blank and the number of that column's cell in `row`. Empty when a
-// referenced cell holds no plain number; a reference to no column stays, so it fails later.
+// regard to case) becomes a blank and the number of that column's cell in `row`, written as the
+// decimal literal plain_report_number gives ("05" as 5, never an octal or a syntax error).
+// Empty when a referenced cell is not wholly a number; a reference to no column stays, so it
+// fails later.
 std::optional<std::string> substitute_formula_columns(std::string_view formula,
                                                       const ReportGrid& grid, int column_count,
                                                       int row);

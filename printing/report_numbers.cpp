@@ -1,7 +1,5 @@
 #include "printing/report_numbers.h"
 
-#include "common/number_text.h"
-
 #include <charconv>
 #include <cmath>
 
@@ -60,39 +58,134 @@ std::string group_thousands(const std::string& integer) {
     return grouped;
 }
 
-// The cell after its blanks and one currency sign.
-std::string_view after_currency(std::string_view text) {
-    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-    if (text.starts_with(kYuan))
-        text.remove_prefix(kYuan.size());
-    else if (text.starts_with('$'))
-        text.remove_prefix(1);
-    return text;
+// The number a cell starts with, as a decimal literal, and what follows it.
+struct LeadingNumber {
+    std::string literal; // sign, digits without leading zeros or separators, point, exponent
+    std::string_view rest;
+};
+
+class NumberScanner {
+public:
+    explicit NumberScanner(std::string_view text) : text_(text) {}
+
+    std::optional<LeadingNumber> scan() {
+        skip_blanks_and_currency();
+        if (at('+') || at('-'))
+            sign_ = text_[i_++];
+        const std::size_t integer_digits = integer_part();
+        const std::size_t fraction_digits = fraction_part();
+        if (integer_digits + fraction_digits == 0)
+            return std::nullopt;
+        exponent_part();
+        return LeadingNumber{(sign_ == '-' ? "-" : "") + integer_literal() + tail_,
+                             text_.substr(i_)};
+    }
+
+private:
+    bool at(char c) const { return i_ < text_.size() && text_[i_] == c; }
+    bool digit_at(std::size_t i) const { return i < text_.size() && is_digit(text_[i]); }
+
+    void skip_blanks_and_currency() {
+        while (at(' '))
+            ++i_;
+        if (text_.substr(i_).starts_with(kYuan))
+            i_ += kYuan.size();
+        else if (at('$'))
+            ++i_;
+    }
+
+    std::size_t digits_into(std::string& out) {
+        const std::size_t start = i_;
+        while (digit_at(i_))
+            out += text_[i_++];
+        return i_ - start;
+    }
+
+    // Digits, with "," between groups of three after a first group of one to three.
+    std::size_t integer_part() {
+        const std::size_t first_group = digits_into(integer_);
+        const bool grouped = first_group >= 1 && first_group <= 3;
+        while (grouped && at(',') && digit_at(i_ + 1) && digit_at(i_ + 2) && digit_at(i_ + 3) &&
+               !digit_at(i_ + 4)) {
+            integer_.append(text_.substr(i_ + 1, 3));
+            i_ += 4;
+        }
+        return integer_.size();
+    }
+
+    std::size_t fraction_part() {
+        if (!at('.'))
+            return 0;
+        ++i_;
+        tail_ += '.';
+        return digits_into(tail_);
+    }
+
+    void exponent_part() {
+        if (!at('e') && !at('E'))
+            return;
+        std::size_t j = i_ + 1;
+        if (j < text_.size() && (text_[j] == '+' || text_[j] == '-'))
+            ++j;
+        if (!digit_at(j))
+            return;
+        while (digit_at(j))
+            ++j;
+        tail_.append(text_.substr(i_, j - i_));
+        i_ = j;
+    }
+
+    // The integer digits without leading zeros; a zero keeps one.
+    std::string integer_literal() const {
+        const std::size_t first = integer_.find_first_not_of('0');
+        if (first != std::string::npos)
+            return integer_.substr(first);
+        return integer_.empty() ? "" : "0";
+    }
+
+    std::string_view text_;
+    std::size_t i_ = 0;
+    char sign_ = '+';
+    std::string integer_;
+    std::string tail_; // the point, the fraction digits and the exponent
+};
+
+// Whether a number that no double holds is too large for one rather than too small: its first
+// significant digit stands above the units.
+bool too_large(std::string_view literal) {
+    const std::size_t e = literal.find_first_of("eE");
+    std::string_view mantissa = literal.substr(0, e);
+    if (mantissa.starts_with('-'))
+        mantissa.remove_prefix(1);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos)
+        return false;
+    const long long power = first < point ? static_cast<long long>(point - first) - 1
+                                          : -static_cast<long long>(first - point);
+    if (e == std::string_view::npos)
+        return power > 0;
+    std::string_view exponent = literal.substr(e + 1);
+    const bool negative = exponent.starts_with('-');
+    if (negative || exponent.starts_with('+'))
+        exponent.remove_prefix(1);
+    long long shift = 0;
+    if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), shift).ec !=
+        std::errc())
+        return !negative; // so many digits that the exponent alone decides
+    return (negative ? power - shift : power + shift) > 0;
 }
 
-// The leading number of the text with "," between digits dropped; `rest` is what follows it.
-std::string ungrouped_number(std::string_view text, std::string_view& rest) {
-    std::string number;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        number += text[i++];
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (is_digit(c)) {
-            number += c;
-        } else if (c == ',' && !point && i > 0 && is_digit(text[i - 1]) && i + 1 < text.size() &&
-                   is_digit(text[i + 1])) {
-            continue;
-        } else if (c == '.' && !point) {
-            point = true;
-            number += c;
-        } else {
-            break;
-        }
+// from_chars reads the point the same under every locale.
+double value_of(const std::string& literal) {
+    double value = 0;
+    if (std::from_chars(literal.data(), literal.data() + literal.size(), value).ec ==
+        std::errc::result_out_of_range) {
+        value = too_large(literal) ? HUGE_VAL : 0.0;
+        if (literal.starts_with('-'))
+            value = -value;
     }
-    rest = text.substr(i);
-    return number;
+    return value;
 }
 
 } // namespace
@@ -120,37 +213,26 @@ std::string format_report_number(double value, int decimals, bool thousands) {
     return result;
 }
 
-double read_report_number(std::string_view text) {
-    std::string_view rest;
-    return common::leading_number(ungrouped_number(after_currency(text), rest));
+std::optional<double> leading_report_number(std::string_view text) {
+    const std::optional<LeadingNumber> number = NumberScanner(text).scan();
+    if (!number)
+        return std::nullopt;
+    return value_of(number->literal);
 }
 
-bool is_report_number_text(std::string_view text) {
-    std::string_view rest;
-    const std::string number = ungrouped_number(after_currency(text), rest);
-    if (number.find_first_of("0123456789") == std::string::npos)
-        return false;
-    if (!rest.empty() && (rest[0] == 'e' || rest[0] == 'E')) {
-        std::size_t digits = 1;
-        if (digits < rest.size() && (rest[digits] == '+' || rest[digits] == '-'))
-            ++digits;
-        const std::size_t end = digits;
-        while (digits < rest.size() && is_digit(rest[digits]))
-            ++digits;
-        if (digits == end)
-            return false;
-        rest.remove_prefix(digits);
-    }
-    return rest.find_first_not_of(' ') == std::string_view::npos;
+double read_report_number(std::string_view text) {
+    return leading_report_number(text).value_or(0);
 }
 
 std::optional<std::string> plain_report_number(std::string_view text) {
-    std::string_view rest;
-    std::string number = ungrouped_number(after_currency(text), rest);
-    const bool has_digit = number.find_first_of("0123456789") != std::string::npos;
-    if (!has_digit || rest.find_first_not_of(' ') != std::string_view::npos)
+    std::optional<LeadingNumber> number = NumberScanner(text).scan();
+    if (!number || number->rest.find_first_not_of(' ') != std::string_view::npos)
         return std::nullopt;
-    return number;
+    return std::move(number->literal);
+}
+
+bool is_report_number_text(std::string_view text) {
+    return plain_report_number(text).has_value();
 }
 
 } // namespace printing

@@ -6,7 +6,6 @@
 #include "printing/report_page_text.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace printing {
 namespace {
@@ -124,18 +123,21 @@ private:
         return true;
     }
 
-    // A cell whose formula fails stays empty. Each cell stands alone, but the evaluations that
-    // are cut off in one report are few: after the last one the rest of its column stays empty
-    // and false is returned.
+    // A cell whose formula fails, or whose result does not start with a number, stays empty.
+    // Each cell stands alone, but the evaluations that are cut off in one column are few: after
+    // the last one the rest of that column stays empty and false is returned. Other columns
+    // have cut-offs of their own.
     bool fill_formula_column(const std::string& formula, int listed, int column) {
         CompiledFormula compiled(formula, grid(), listed, evaluator_, keep_going_);
+        int cut_offs_left = kMostCutOffEvaluations;
         return compiled.evaluate_rows(
-            grid(), kFirstDataRow, last_data_row(), cut_offs_left_,
+            grid(), kFirstDataRow, last_data_row(), cut_offs_left,
             [&](int row, const std::optional<FormulaResult>& result) {
-                if (result && result->number)
+                const std::optional<double> number =
+                    result ? leading_report_number(result->text) : std::nullopt;
+                if (number)
                     grid().set_text(row, column,
-                                    format_report_number(std::strtod(result->text.c_str(), nullptr),
-                                                         request_.formula_decimals,
+                                    format_report_number(*number, request_.formula_decimals,
                                                          request_.formula_thousands));
             });
     }
@@ -309,7 +311,6 @@ private:
     const KeepGoing& keep_going_;
     std::vector<const std::vector<std::string>*> rows_;
     int n_;
-    int cut_offs_left_ = kMostCutOffEvaluations;
     ReportBuild result_;
 };
 

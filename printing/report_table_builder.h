@@ -29,8 +29,8 @@ struct ReportBuild {
 inline constexpr const char* kHeaderTooLongNotice = "页眉长度超过了列宽，页眉将会打印不完全！";
 inline constexpr const char* kFooterTooLongNotice = "页脚长度超过了列宽，页脚将会打印不完全！";
 
-// Formula evaluations cut off in one report (each costs a new evaluator process) before the
-// rest of the column is left empty.
+// Formula evaluations cut off in one formula column (each costs a new evaluator process) before
+// the rest of that column is left empty. The build's time limit bounds the report as a whole.
 inline constexpr int kMostCutOffEvaluations = 5;
 // Tells which formula's column was left empty once the cut-offs were used up.
 std::string formula_given_up_notice(const FormulaColumn& column);

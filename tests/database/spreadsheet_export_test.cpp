@@ -229,6 +229,74 @@ TEST_F(SpreadsheetExportTest, ATextLongerThanACellHoldsFailsNamingItsRecordAndFi
         EXPECT_EQ(entry.path().filename().string().find("~$"), std::string::npos) << entry.path();
 }
 
+// What a folder holds, each entry with its kind and its bytes or link target, below it too.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            contents[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            contents[name] = "folder";
+        else
+            contents[name] = "file " + read_file(entry.path());
+    }
+    return contents;
+}
+
+enum class Planted { kFile, kLink, kFolder };
+
+// Plants a file, a link to "mine.txt" or a folder with a file in it.
+void plant(const std::filesystem::path& path, Planted kind) {
+    switch (kind) {
+    case Planted::kFile:
+        write_file(path, "kept");
+        break;
+    case Planted::kLink:
+        std::filesystem::create_symlink("mine.txt", path);
+        break;
+    case Planted::kFolder:
+        std::filesystem::create_directory(path);
+        write_file(path / "inside.txt", "kept inside");
+        break;
+    }
+}
+
+// The export writes the chosen file and no other: files, links and folders of the user's beside
+// it, under the names an export could take for its own, stay as they were.
+TEST_F(SpreadsheetExportTest, FilesBesideTheChosenOneStayAsTheyAre) {
+    DatabaseWindow* window = window_with({{{2, std::string("6901234567892")}}});
+    struct Case {
+        const char* name;
+        Planted kind;
+    };
+    static const std::array<Case, 6> kCases{{
+        /* 0*/ {"~$e3.xls", Planted::kFile},
+        /* 1*/ {"~$e3.xls", Planted::kLink},
+        /* 2*/ {"~$e3.xls", Planted::kFolder},
+        /* 3*/ {"~$e3.xls.saving", Planted::kFile},
+        /* 4*/ {"~$e3.xls.saving", Planted::kLink},
+        /* 5*/ {"e3.xls.saving", Planted::kLink},
+    }};
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const std::filesystem::path folder = scratch_ / ("out" + std::to_string(i));
+        std::filesystem::create_directories(folder);
+        write_file(folder / "mine.txt", "the user's own");
+        plant(folder / kCases[i].name, kCases[i].kind);
+        const std::map<std::string, std::string> before = folder_contents(folder);
+        export_to(*window, (folder / "e3.xls").string());
+        EXPECT_TRUE(dialogs_->boxes.empty()) << dialogs_->boxes.front().text;
+        dialogs_->boxes.clear();
+        std::map<std::string, std::string> after = folder_contents(folder);
+        EXPECT_EQ(after.erase("e3.xls"), 1u);
+        EXPECT_EQ(after, before);
+        const ParsedWorkbook book = parse_excel(folder / "e3.xls");
+        EXPECT_TRUE(book.parsed && book.find("Sheet1!B2") != nullptr &&
+                    book.find("Sheet1!B2")->value == "6901234567892");
+    }
+}
+
 // Names with braces, "=" and quotes reach the workbook provider whole.
 TEST_F(SpreadsheetExportTest, FileNamesWithConnectionStringCharactersExport) {
     DatabaseWindow* window = window_with({{{2, std::string("6901234567892")}}});

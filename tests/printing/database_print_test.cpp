@@ -3,6 +3,7 @@
 #include "database/database_window.h"
 #include "generation/main_window.h"
 #include "generation/program_globals.h"
+#include "label_print_dialog_user.h"
 #include "pdf_text.h"
 #include "platform/clock.h"
 #include "platform/scripted_dialog_host.h"
@@ -22,9 +23,11 @@
 #include <QHeaderView>
 #include <QPrintPreviewWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -52,6 +55,34 @@ std::string printed_from_preview(printing::ReportPreview& preview,
     preview.printer()->setOutputFileName(QString::fromStdString(pdf.string()));
     preview.findChild<QPrintPreviewWidget*>()->print();
     return printing::pdf_text(pdf);
+}
+
+// The PDF of the report as the user prints it from the shown preview: its print button, then
+// "Print to File (PDF)" in the real print dialog.
+std::string printed_through_print_dialog(printing::ReportPreview& preview,
+                                         const std::filesystem::path& pdf) {
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    QToolButton* button = nullptr;
+    for (QToolButton* candidate : preview.findChildren<QToolButton*>())
+        if (candidate->defaultAction() != nullptr && candidate->defaultAction()->text() == print)
+            button = candidate;
+    if (button == nullptr) {
+        ADD_FAILURE() << "no print button on the preview";
+        return {};
+    }
+    printing::answer_next_print_dialog({.pdf = pdf});
+    QTest::mouseClick(button, Qt::LeftButton);
+    return printing::pdf_text(pdf);
+}
+
+// The words of each line of a PDF's text, empty lines left out.
+std::vector<std::vector<std::string>> lines_of(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (std::vector<std::string> words = words_of(line); !words.empty())
+            lines.push_back(std::move(words));
+    return lines;
 }
 
 std::string printed_to_pdf(const printing::ReportGrid& grid, const std::filesystem::path& pdf) {
@@ -90,6 +121,13 @@ std::vector<std::string> printed_numbers(const printing::ReportGrid& grid) {
             if (grid.row_kind(r) != printing::RowKind::kHeader && has_digit(grid.text(r, c)))
                 numbers.push_back(grid.text(r, c));
     return numbers;
+}
+
+// Chooses the statistics row with a sum of every column that can be summed.
+void sum_every_column(printing::ReportSettingsControls& s) {
+    QTest::mouseClick(s.statistics, Qt::LeftButton);
+    s.tabs->setCurrentIndex(2);
+    QTest::mouseClick(s.statistics_select_all, Qt::LeftButton);
 }
 
 // The database window over a scratch barcode database, opened from a real main window.
@@ -143,9 +181,11 @@ protected:
     }
 
     // Opens the report settings from the list, leaves the product names and quantities to
-    // print, types each formula as a column (closing its window when the formula is refused)
-    // and opens the preview.
-    printing::ReportPreview* preview_formulas(const std::vector<printing::FormulaColumn>& columns) {
+    // print, types each formula as a column (closing its window when the formula is refused),
+    // makes the other choices and opens the preview.
+    using Choices = std::function<void(printing::ReportSettingsControls&)>;
+    printing::ReportPreview* preview_formulas(const std::vector<printing::FormulaColumn>& columns,
+                                              const Choices& choose = {}) {
         window_->controls().print_report_button->click();
         printing::ReportSettingsWindow* settings = printing::report_state().settings;
         if (settings == nullptr)
@@ -160,6 +200,8 @@ protected:
             if (printing::open_formula_window(*settings, "FormulaAddWindow") == &typed)
                 typed.close();
         }
+        if (choose)
+            choose(s);
         QTest::mouseClick(s.preview, Qt::LeftButton);
         QCoreApplication::processEvents();
         return qobject_cast<printing::ReportPreview*>(printing::report_state().preview);
@@ -370,9 +412,7 @@ TEST_F(DatabasePrint, PrintsEveryNumberWholeOrNotAtAll) {
         printing::type_formula(*settings, "倍", "[数 量]*1e4");
         printing::type_formula(*settings, "负", "-[数 量]");
         ASSERT_EQ(settings->custom_columns().size(), 2u);
-        QTest::mouseClick(s.statistics, Qt::LeftButton);
-        s.tabs->setCurrentIndex(2);
-        QTest::mouseClick(s.statistics_select_all, Qt::LeftButton);
+        sum_every_column(s);
         QTest::mouseClick(s.preview, Qt::LeftButton);
         QCoreApplication::processEvents();
         auto* preview = qobject_cast<printing::ReportPreview*>(printing::report_state().preview);
@@ -547,6 +587,199 @@ TEST_F(DatabasePrint, APreviewAskedForWhileTheLastNoticeClosesIsShown) {
     QCoreApplication::processEvents();
     ASSERT_NE(printing::report_state().engine, nullptr);
     EXPECT_TRUE(printing::report_state().engine->timer().isActive());
+}
+
+// The lines of a printed report's rows, which begin with the product name "桃", and the line
+// of the statistics below them.
+struct PrintedRows {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> statistics;
+};
+
+PrintedRows printed_rows(const std::string& text) {
+    PrintedRows printed;
+    const std::vector<std::vector<std::string>> lines = lines_of(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].front() != "桃")
+            continue;
+        printed.rows.push_back(lines[i]);
+        if (i + 1 < lines.size() && lines[i + 1].front() != "桃")
+            printed.statistics = lines[i + 1];
+    }
+    return printed;
+}
+
+// Quantities as users type them: leading zeros, thousands separators, commas that are none,
+// exponents, blanks and bare points. The price formula takes a cell that is wholly a number as
+// the decimal number it shows, and fails (an empty cell) where it is not one; the statistics
+// count the number each cell starts with. Every printed value is worked out by hand.
+TEST_F(DatabasePrint, EveryCellCountsAsTheNumberItShows) {
+    struct Row {
+        const char* quantity;
+        const char* shown;
+        const char* price; // nullptr: the formula fails
+    };
+    static const std::array<Row, 12> kRows{{
+        /* 0*/ {"05", "05", "22.00"},
+        /* 1*/ {"010", "010", "44.00"}, // never the octal 8
+        /* 2*/ {"08", "08", "35.20"},
+        /* 3*/ {"-05", "-05", "-22.00"},
+        /* 4*/ {"00.5", "00.5", "2.20"},
+        /* 5*/ {"1,234", "1,234", "5429.60"},
+        /* 6*/ {"1,5", "1,5", nullptr},         // sums as 1
+        /* 7*/ {"12,34.5", "12,34.5", nullptr}, // sums as 12
+        /* 8*/ {"1.5E+3", "1.5E+3", "6600.00"},
+        /* 9*/ {" 7 ", "7", "30.80"},
+        /*10*/ {"1.", "1.", "4.40"},
+        /*11*/ {"-.5", "-.5", "-2.20"},
+    }};
+    std::vector<std::string> quantities;
+    for (const Row& row : kRows)
+        quantities.push_back(row.quantity);
+    store_quantities(quantities);
+    database::DatabaseWindow& window = open_window();
+    window.show();
+    window.controls().list->header()->resizeSection(7, 120);
+    printing::ReportPreview* preview = preview_formulas({{"价", "[数 量]*4.40"}}, sum_every_column);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    const PrintedRows printed =
+        printed_rows(printed_through_print_dialog(*preview, scratch_ / "cells.pdf"));
+    ASSERT_EQ(printed.rows.size(), kRows.size());
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        std::vector<std::string> expected{"桃", kRows[i].shown};
+        if (kRows[i].price != nullptr)
+            expected.push_back(kRows[i].price);
+        EXPECT_EQ(printed.rows[i], expected) << "row " << i;
+    }
+    // 5 + 10 + 8 - 5 + 0.5 + 1234 + 1 + 12 + 1500 + 7 + 1 - 0.5, and the printed prices.
+    EXPECT_EQ(printed.statistics, (std::vector<std::string>{"统计", "2773.00", "12144.00"}));
+}
+
+// A formula whose result is a text: a text that starts with a number counts as that number,
+// any other result leaves its cell empty, as a failure does.
+TEST_F(DatabasePrint, AResultThatIsATextCountsAsTheNumberItStartsWith) {
+    store_quantities({"12.3", "5"});
+    open_window().show();
+    const std::vector<printing::FormulaColumn> columns{
+        {"定", "([数 量]).toFixed(1)"}, {"串", "String([数 量]*2)"}, {"件", "[数 量]+'件'"},
+        {"前", "'共'+[数 量]"},         {"真", "[数 量]>0"},         {"空", "null"},
+    };
+    printing::ReportPreview* preview =
+        preview_formulas(columns, [](printing::ReportSettingsControls& s) {
+            QTest::mouseClick(s.landscape, Qt::LeftButton);
+            sum_every_column(s);
+        });
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    const PrintedRows printed =
+        printed_rows(printed_through_print_dialog(*preview, scratch_ / "results.pdf"));
+    EXPECT_EQ(printed.rows, (std::vector<std::vector<std::string>>{
+                                {"桃", "12.3", "12.30", "24.60", "12.30"},
+                                {"桃", "5", "5.00", "10.00", "5.00"},
+                            }));
+    EXPECT_EQ(printed.statistics, (std::vector<std::string>{"统计", "17.30", "17.30", "34.60",
+                                                            "17.30", "0.00", "0.00", "0.00"}));
+}
+
+// Formula columns that fail each in rows of their own: a column whose evaluations are cut off
+// too often is given up after its own bound (its rows after the last cut-off stay empty, though
+// they would have values), and never stops another column, in whatever order they come. The
+// column that has one slow row loses that row only.
+TEST_F(DatabasePrint, EachFormulaColumnIsGivenUpAfterItsOwnCutOffs) {
+    std::vector<std::string> quantities;
+    for (int n = 1; n <= 20; ++n)
+        quantities.push_back(std::to_string(n));
+    store_quantities(quantities);
+    open_window().show();
+    // Out of memory in rows 1 to 4, 6 and 8: the sixth cut-off, in row 8, gives it up.
+    const printing::FormulaColumn bad{
+        "坏", "[数 量]==5 || [数 量]==7 || [数 量]>8 ? [数 量] : 'x'.repeat(1e9).length"};
+    const printing::FormulaColumn bad_too{"劣", bad.formula};
+    const printing::FormulaColumn slow{"慢",
+                                       "[数 量]==3 ? (function(){while(true){}})() : [数 量]*2"};
+    std::vector<std::string> bad_cells(20, "");
+    bad_cells[4] = "5.00";
+    bad_cells[6] = "7.00";
+    std::vector<std::string> slow_cells;
+    for (int n = 1; n <= 20; ++n)
+        slow_cells.push_back(n == 3 ? "" : std::to_string(2 * n) + ".00");
+    const std::array<std::vector<printing::FormulaColumn>, 4> orders{{
+        /* 0*/ {bad, slow},
+        /* 1*/ {slow, bad},
+        /* 2*/ {bad, bad_too, slow},
+        /* 3*/ {slow, bad, bad_too},
+    }};
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE("order " + std::to_string(i));
+        box_texts();
+        printing::ReportPreview* preview = preview_formulas(orders[i]);
+        ASSERT_NE(preview, nullptr);
+        std::vector<std::string> notices;
+        for (const printing::FormulaColumn& column : orders[i]) {
+            const bool is_bad = column.name != slow.name;
+            EXPECT_EQ(column_texts(preview->grid(), column.name), is_bad ? bad_cells : slow_cells)
+                << column.name;
+            if (is_bad)
+                notices.push_back(printing::formula_given_up_notice(column));
+        }
+        EXPECT_EQ(box_texts(), notices);
+        EXPECT_EQ(number_words(printed_through_print_dialog(
+                      *preview, scratch_ / ("orders" + std::to_string(i) + ".pdf"))),
+                  printed_numbers(preview->grid()));
+        QCoreApplication::processEvents();
+    }
+}
+
+// However many columns fail, the build as a whole keeps its time limit (shortened here): the
+// evaluation under way is stopped, the user told so, and the settings shown again.
+TEST_F(DatabasePrint, ColumnsFailingInEveryRowStopAtTheBuildTimeLimit) {
+    store_quantities(std::vector<std::string>(20, "1"));
+    open_window().show();
+    const std::string endless = "[数 量]==5 ? 5 : (function(){while(true){}})()";
+    struct Limit {
+        Limit() { printing::ReportEngineWindow::set_build_time_limit(std::chrono::seconds(2)); }
+        ~Limit() { printing::ReportEngineWindow::set_build_time_limit(std::chrono::seconds(60)); }
+    } limit;
+    box_texts();
+    EXPECT_EQ(preview_formulas({{"甲", endless}, {"乙", endless}, {"丙", endless}}), nullptr);
+    EXPECT_EQ(box_texts(),
+              std::vector<std::string>{
+                  "生成预览的时间超过了2秒，已停止生成！请减少打印的行或简化公式后再试。"});
+    ASSERT_NE(printing::report_state().settings, nullptr);
+    EXPECT_TRUE(printing::report_state().settings->isVisible());
+}
+
+// A number in a cell too narrow for even one "#" shows the "#" cut at the cell's edges, never
+// nothing: 5 mm at a large font, and at a font whose "#" is wider than the whole cell.
+TEST_F(DatabasePrint, ANumberInACellTooNarrowForOneMarkShowsACutMark) {
+    store_quantities({"4", "5", "6"});
+    database::DatabaseWindow& window = open_window();
+    window.show();
+    struct Case {
+        int list_width; // of "数 量", pixels
+        const char* font_size;
+    };
+    static const std::array<Case, 2> kCases{{
+        /* 0*/ {20, "90"},
+        /* 1*/ {20, "120"},
+    }};
+    for (std::size_t i = 0; i < kCases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        window.controls().list->header()->resizeSection(7, kCases[i].list_width);
+        box_texts();
+        printing::ReportPreview* preview =
+            preview_formulas({}, [&](printing::ReportSettingsControls& s) {
+                s.font_size->setFocus();
+                QTest::keyClick(s.font_size, Qt::Key_A, Qt::ControlModifier);
+                printing::type_text(s.font_size, kCases[i].font_size);
+            });
+        ASSERT_NE(preview, nullptr);
+        const PrintedRows printed = printed_rows(printed_through_print_dialog(
+            *preview, scratch_ / ("narrow" + std::to_string(i) + ".pdf")));
+        EXPECT_EQ(printed.rows, (std::vector<std::vector<std::string>>(3, {"桃", "#"})));
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

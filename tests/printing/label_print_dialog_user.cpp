@@ -80,6 +80,10 @@ RealPrintDialog::~RealPrintDialog() {
 }
 
 void RealPrintDialog::answer_next(const PrintDialogChoice& choice) {
+    answer_next_print_dialog(choice);
+}
+
+void answer_next_print_dialog(const PrintDialogChoice& choice) {
     test_support::when_modal<QPrintDialog>([choice](QPrintDialog* dialog) {
         answer(dialog, choice);
         // A dialog that the answer did not close would hold the test: cancel it.

@@ -19,6 +19,10 @@ struct PrintDialogChoice {
     bool collate = true;
 };
 
+// Answers the next print dialog that opens with `choice`, whoever opens it (the label print
+// window through the dialog host, the report's print preview by itself).
+void answer_next_print_dialog(const PrintDialogChoice& choice);
+
 class RealPrintDialog {
 public:
     RealPrintDialog();

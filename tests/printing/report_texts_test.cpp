@@ -45,7 +45,7 @@ TEST(ReportNumbers, ReadsPricesAndGroupedNumbers) {
         double value;
         const char* plain; // nullptr: not a plain number
     };
-    static const std::array<Case, 11> kCases{{
+    static const std::array<Case, 29> kCases{{
         /* 0*/ {"￥12.50", 12.5, "12.50"},
         /* 1*/ {"$3", 3, "3"},
         /* 2*/ {"1,234.50", 1234.5, "1234.50"},
@@ -57,6 +57,27 @@ TEST(ReportNumbers, ReadsPricesAndGroupedNumbers) {
         /* 8*/ {"1.2.3", 1.2, nullptr},
         /* 9*/ {"1,,2", 1, nullptr},
         /*10*/ {"6901234567892", 6901234567892, "6901234567892"},
+        // Leading zeros: decimal, and written so that no expression reads them otherwise.
+        /*11*/ {"05", 5, "5"},
+        /*12*/ {"010", 10, "10"},
+        /*13*/ {"-05", -5, "-5"},
+        /*14*/ {"00.5", 0.5, "0.5"},
+        /*15*/ {"000", 0, "0"},
+        // A comma only between thousands; any other ends the number.
+        /*16*/ {"12,345,678.5", 12345678.5, "12345678.5"},
+        /*17*/ {"1,5", 1, nullptr},
+        /*18*/ {"1,2,3", 1, nullptr},
+        /*19*/ {"12,34.5", 12, nullptr},
+        /*20*/ {"1,234,5", 1234, nullptr},
+        /*21*/ {"1234,567", 1234, nullptr},
+        /*22*/ {"1,2345", 1, nullptr},
+        // Exponents belong to the number.
+        /*23*/ {"1.5E+3", 1500, "1.5E+3"},
+        /*24*/ {"-3e+20", -3e20, "-3e+20"},
+        /*25*/ {"1e", 1, nullptr},
+        /*26*/ {" 7 ", 7, "7"},
+        /*27*/ {"1.", 1, "1."},
+        /*28*/ {"-.5", -0.5, "-.5"},
     }};
     for (std::size_t i = 0; i < kCases.size(); ++i) {
         const Case& c = kCases[i];

@@ -10,6 +10,9 @@ namespace test_support {
 // everything in it afterwards.
 // HOME ("userdata/home"), XDG_CONFIG_HOME and XDG_CACHE_HOME (".config" and ".cache" in that
 // home) and the registry root ("userdata/wendrel/registry") lie below it too.
+// While one exists, the test process adopts what the programs it starts leave running; the
+// outermost one ends all of that before it removes the folder, and a folder it cannot remove
+// fails the test.
 class ScratchFolder {
 public:
     ScratchFolder();
