@@ -282,11 +282,12 @@ long commit_point(const FaultRun& run) {
     return commit;
 }
 
-// The last rename of a run that puts a file at a path below `folder`.
-long last_rename_into(const FaultRun& run, const fs::path& folder) {
+// The last rename of a run that puts a file into `folder`, from the staging folder when asked.
+long last_rename_into(const FaultRun& run, const fs::path& folder, bool from_staging = false) {
     long point = 0;
     for (const FaultCall& call : run.calls)
-        if (call.call == "rename" && call.second_path.parent_path() == folder)
+        if (call.call == "rename" && call.second_path.parent_path() == folder &&
+            (!from_staging || call.path.string().find("/.wendrel-") != std::string::npos))
             point = call.point;
     return point;
 }
@@ -360,7 +361,7 @@ TEST_P(KilledInstallation, IsSettledByTheNextRunEvenWhenThatIsKilledToo) {
         ++points;
         after_commit += at > commit;
     }
-    const long recovery_cases[kShards] = {last_rename_into(counted_, account_.product()),
+    const long recovery_cases[kShards] = {last_rename_into(counted_, account_.product(), true),
                                           last_rename_into(counted_, account_.data() / "fonts"),
                                           commit, commit + 1};
     const long at = recovery_cases[GetParam().shard];
