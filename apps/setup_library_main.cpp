@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kControlsKey[] = "SOFTWARE\\Wendrel\\Controls";
-constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 std::string text(const char* gbk) {
     return gbk != nullptr ? platform::gbk_to_utf8(gbk) : std::string();
@@ -24,13 +23,11 @@ std::string text(const char* gbk) {
 
 void register_uninstaller(const std::string& title, const std::string& dir,
                           const std::string& main_program) {
-    const std::string key = kUninstallKeyPrefix + title;
-    using platform::RegistryHive;
-    platform::registry_write_text(RegistryHive::kLocalMachine, key, "DisplayIcon",
-                                  main_program + ",-0");
-    platform::registry_write_text(RegistryHive::kLocalMachine, key, "DisplayName", title);
-    platform::registry_write_text(RegistryHive::kLocalMachine, key, "UninstallString",
-                                  dir + "uninstall.exe");
+    const std::string key = platform::kUninstallKeyPrefix + title;
+    platform::registry_write_texts(platform::RegistryHive::kLocalMachine,
+                                   {{key, "DisplayIcon", main_program + ",-0"},
+                                    {key, "DisplayName", title},
+                                    {key, "UninstallString", dir + "uninstall.exe"}});
 }
 
 } // namespace
@@ -51,15 +48,25 @@ __attribute__((visibility("default"))) void ViewDir(void* window, const char* pr
 }
 
 // No component model here: the control is recorded with its information in the machine store.
+// A record that cannot be made sure of (the store's folder not synced) is put back as it was,
+// so that 0 always means the store holds what it held before.
 __attribute__((visibility("default"))) int regocx(const char* path, const char* info) {
     const std::string file = text(path);
     std::error_code unreadable;
     if (!fs::is_regular_file(file, unreadable))
         return 0;
-    return platform::registry_write_text(platform::RegistryHive::kLocalMachine, kControlsKey, file,
-                                         text(info))
-               ? 1
-               : 0;
+    using platform::RegistryHive;
+    const bool recorded =
+        platform::registry_has_value(RegistryHive::kLocalMachine, kControlsKey, file);
+    const std::string earlier =
+        platform::registry_read_text(RegistryHive::kLocalMachine, kControlsKey, file);
+    if (platform::registry_write_text(RegistryHive::kLocalMachine, kControlsKey, file, text(info)))
+        return 1;
+    if (recorded)
+        platform::registry_write_text(RegistryHive::kLocalMachine, kControlsKey, file, earlier);
+    else
+        platform::registry_delete_value(RegistryHive::kLocalMachine, kControlsKey, file);
+    return 0;
 }
 
 // The product's group with the main program, its desktop shortcut, the uninstaller's entry

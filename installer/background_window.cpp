@@ -2,9 +2,12 @@
 
 #include "common/form_loader.h"
 #include "installer/background_look.h"
+#include "installer/installation_journal.h"
+#include "installer/installation_lock.h"
 #include "installer/installer_state.h"
 #include "installer/package_check.h"
 #include "installer/package_picture.h"
+#include "installer/product_integration.h"
 #include "installer/wizard_window.h"
 #include "platform/program_end.h"
 
@@ -35,6 +38,10 @@ BackgroundWindow::~BackgroundWindow() {
 void BackgroundWindow::on_background_window_created(const std::vector<std::string>& arguments) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     setGeometry(0, 0, screen.width(), screen.height());
+    lock_ = InstallationLock::take();
+    if (!lock_)
+        fail_with_message(kAnotherInstallationRuns);
+    settle_interrupted_installation(installation_journal_file(), refresh_desktop_caches);
     if (arguments.size() != 1)
         fail_with_message("命令行错误!");
     InstallerState& s = state();
@@ -54,6 +61,7 @@ void BackgroundWindow::on_background_window_created(const std::vector<std::strin
     if (checked.problem == PackageProblem::kBadFormat)
         fail_with_message("读取或解析数据文件失败!");
     s.g_package_header = std::move(checked.header);
+    s.unrecordable_payload_name = std::move(checked.unrecordable_name);
     const PackageHeader& h = s.g_package_header;
     if (h.caption_with_title)
         setWindowTitle(QString::fromStdString(h.package_title + " 安装"));

@@ -7,13 +7,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace installer {
 
-// The full-screen start window: checks the command line and the package, decorates itself
-// from the header and shows the wizard. Its end deletes the package file.
+class InstallationLock;
+
+// The full-screen start window: takes the installation lock for the program's life and settles
+// an installation that a killed run left, checks the command line and the package, decorates
+// itself from the header and shows the wizard. Its end deletes the package file.
 class BackgroundWindow : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +45,7 @@ private:
     common::PictureBox* banner_; // "宣传板图片框"
     QLabel* banner_canvas_;      // "宣传板画板"
     QPointer<WizardWindow> wizard_;
+    std::unique_ptr<InstallationLock> lock_;
 };
 
 } // namespace installer

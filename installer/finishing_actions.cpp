@@ -16,26 +16,54 @@ std::vector<platform::ProfileValue> uninstall_list_of(const std::vector<Finishin
     return values;
 }
 
-void perform_finishing_actions(const std::vector<FinishingAction>& actions) {
+void perform_finishing_actions(const std::vector<FinishingAction>& actions, ChangeNotes& note) {
+    using platform::RegistryHive;
+    const std::string machine = platform::registry_hive_file(RegistryHive::kLocalMachine).string();
     struct Performer {
-        void operator()(const CallReg& a) { platform::setup_library().reg(a.registration); }
+        ChangeNotes& note;
+        const std::string& machine;
+        std::vector<platform::RegistryText> values; // of the machine store
+        void operator()(const CallReg& a) {
+            const platform::RegOutputs outputs = platform::made_by_reg(a.registration);
+            std::vector<std::string> changed;
+            for (const std::filesystem::path& shortcut : outputs.shortcuts)
+                changed.push_back(shortcut.string());
+            if (outputs.registers_uninstaller)
+                changed.push_back(machine);
+            note.before_writing(changed);
+            if (const auto missing = platform::setup_library().reg(a.registration))
+                throw StepFailure{create_failed(missing->string())};
+        }
         void operator()(const MakeShortcut& a) {
-            platform::create_shortcut(a.path, a.target, false);
+            note.before_writing({platform::with_shortcut_extension(a.path).string()});
+            check_file(platform::create_shortcut(a.path, a.target, false));
         }
         void operator()(const MakeFolder& a) {
-            std::error_code ignored;
-            std::filesystem::create_directory(a.path, ignored);
+            // A folder that cannot be made is passed over, as the records allow.
+            note.make_folders({a.path});
         }
         void operator()(const WriteIniValue&) {} // written before, with the list
         void operator()(const WriteMachineValue& a) {
-            platform::registry_write_text(platform::RegistryHive::kLocalMachine, a.key, a.name,
-                                          a.value);
+            note.before_writing({machine});
+            if (!platform::registry_write_text(RegistryHive::kLocalMachine, a.key, a.name, a.value))
+                throw StepFailure{write_failed(machine)};
         }
-        void operator()(const OpenFolder& a) { platform::desktop().open_file(a.path); }
+        void operator()(const OpenFolder&) {} // once the installation is whole
     };
-    Performer performer;
+    Performer performer{note, machine, {}};
     for (const FinishingAction& action : actions)
         std::visit(performer, action);
+    if (performer.values.empty())
+        return;
+    note.before_writing({machine});
+    if (!platform::registry_write_texts(RegistryHive::kLocalMachine, performer.values))
+        throw StepFailure{write_failed(machine)};
+}
+
+void open_planned_folders(const std::vector<FinishingAction>& actions) {
+    for (const FinishingAction& action : actions)
+        if (const auto* open = std::get_if<OpenFolder>(&action))
+            platform::desktop().open_file(open->path);
 }
 
 } // namespace installer

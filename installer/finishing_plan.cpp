@@ -152,18 +152,26 @@ std::vector<FinishingAction> plan_finishing_actions(const FinishingInput& input)
     return Plan(input).build();
 }
 
-std::optional<std::string> folder_the_records_cannot_name(const PackageHeader& header,
-                                                          const std::string& install_folder,
-                                                          const std::string& programs_folder,
-                                                          const std::string& desktop_folder) {
+std::optional<std::string>
+path_the_records_cannot_name(const PackageHeader& header, const std::string& install_folder,
+                             const std::optional<std::string>& payload_name,
+                             const std::string& programs_folder,
+                             const std::string& desktop_folder) {
     std::vector<std::string> named = {install_folder};
-    if (makes_program_group(header))
+    if (payload_name)
+        named.push_back(install_folder + "/" + *payload_name);
+    if (makes_program_group(header)) {
         named.push_back(programs_folder);
+        for (const ShortcutEntry& entry : header.shortcuts)
+            named.push_back(programs_folder + "/" +
+                            to_native_separators(entry.kind == 0 ? entry.target : entry.name));
+        named.push_back(programs_folder + "/" + header.package_title);
+    }
     if (makes_program_group(header) && header.desktop_shortcut)
         named.push_back(desktop_folder);
-    for (const std::string& folder : named)
-        if (!platform::gbk_holds(folder))
-            return folder;
+    for (const std::string& path : named)
+        if (!platform::gbk_holds(path))
+            return path;
     return std::nullopt;
 }
 

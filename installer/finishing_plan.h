@@ -59,7 +59,7 @@ struct FinishingInput {
     std::vector<std::string> file_folders;    // of part A names, not of part B; deepest first
 };
 
-constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+using platform::kUninstallKeyPrefix;
 constexpr char kUninstallEntryName[] = " 卸载文件 ";
 
 // Whether the package makes its own program group rather than leaving it to the library.
@@ -69,12 +69,13 @@ bool installs_uninstaller(const PackageHeader& header);
 
 std::vector<FinishingAction> plan_finishing_actions(const FinishingInput& input);
 
-// The uninstall list is GBK: the first of the folders it would name whose name GBK cannot
-// hold (the installation folder; the menu and desktop folders where the list names them),
-// so that no record names a file that is not there. Folders without trailing separator.
-std::optional<std::string> folder_the_records_cannot_name(const PackageHeader& header,
-                                                          const std::string& install_folder,
-                                                          const std::string& programs_folder,
-                                                          const std::string& desktop_folder);
+// The uninstall list is GBK: the first of the paths it would name whose name GBK cannot hold
+// (the installation folder, the payload path `payload_name` below it; the menu and desktop
+// folders and the group's entries where the list names them), so that no record names a file
+// that is not there. Folders without trailing separator.
+std::optional<std::string>
+path_the_records_cannot_name(const PackageHeader& header, const std::string& install_folder,
+                             const std::optional<std::string>& payload_name,
+                             const std::string& programs_folder, const std::string& desktop_folder);
 
 } // namespace installer

@@ -2,10 +2,15 @@
 
 #include "installer/finishing_actions.h"
 #include "installer/finishing_plan.h"
+#include "installer/installation_journal.h"
+#include "installer/installation_lock.h"
 #include "installer/payload_copy.h"
 #include "installer/payload_walk.h"
+#include "installer/product_integration.h"
 #include "installer/staging_folder.h"
+#include "installer/step_failure.h"
 #include "platform/profile_file.h"
+#include "platform/registry.h"
 #include "platform/setup_library.h"
 
 #include <fcntl.h>
@@ -15,36 +20,50 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Fatal {
-    std::string message;
-};
-
-std::string create_failed(const std::string& path) {
-    return "创建文件“" + path + "”失败!";
-}
-std::string write_failed(const std::string& path) {
-    return "写出文件“" + path + "”失败!";
-}
-std::string copy_failed(const std::string& path) {
-    return "复制文件“" + path + "”失败!";
-}
+constexpr char kPackageUnreadable[] = "读取或解析数据文件失败!";
 
 std::string with_trailing_separator(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
 }
 
-bool is_folder(const std::string& path) {
+bool is_real_folder(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-class Installation {
+bool is_there(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The folders a relative path passes through, each once, every folder before those in it.
+class FolderList {
+public:
+    void add_folders_of(const std::string& relative) {
+        for (std::size_t slash = relative.find('/'); slash != std::string::npos;
+             slash = relative.find('/', slash + 1))
+            add(relative.substr(0, slash));
+    }
+    void add(const std::string& folder) {
+        if (seen_.insert(folder).second)
+            order_.push_back(folder);
+    }
+    bool holds(const std::string& folder) const { return seen_.count(folder) != 0; }
+    const std::vector<std::string>& in_order() const { return order_; }
+
+private:
+    std::unordered_set<std::string> seen_;
+    std::vector<std::string> order_;
+};
+
+class Installation : public ChangeNotes {
 public:
     Installation(const InstallRequest& request, const InstallCallbacks& callbacks)
         : request_(request), callbacks_(callbacks), header_(request.header),
@@ -57,45 +76,78 @@ public:
     InstallResult run() {
         InstallResult result;
         result.install_dir = dir_;
+        const std::unique_ptr<InstallationLock> lock = InstallationLock::take();
+        if (!lock) {
+            result.failure_message = kAnotherInstallationRuns;
+            return result;
+        }
         std::vector<FinishingAction> plan;
         try {
-            created_folders_ = create_install_path(request_.install_folder);
+            settle_interrupted_installation(installation_journal_file(), refresh_desktop_caches);
             recover_stale_staging_folders(dir_);
             PackageFile package(request_.package_path);
             if (!package.is_open())
-                throw Fatal{"打开数据文件失败!"};
+                throw StepFailure{"打开数据文件失败!"};
             refuse_links_on_target_paths(package);
-            staging_ = StagingFolder::make(dir_);
-            if (!staging_)
-                throw Fatal{create_failed(request_.install_folder)};
+            journal_ = InstallationJournal::begin(installation_journal_file());
+            if (!journal_)
+                throw StepFailure{create_failed(installation_journal_file().string())};
+            make_install_path();
+            staging_ = journal_->make_staging_folder(dir_);
+            if (staging_.empty())
+                throw StepFailure{create_failed(request_.install_folder)};
             if (!copy_payload(package)) {
-                discard();
+                journal_->undo();
                 result.outcome = InstallOutcome::kStopped;
                 return result;
             }
             if (installs_uninstaller(header_))
                 stage_from_source("uninstall.exe", copy_failed(dir_ + "uninstall.exe"), false);
             move_into_place();
-            plan = register_and_record();
-            if (!staging_->commit())
-                throw Fatal{write_failed(dir_ + "uninstall.ini")};
-        } catch (const Fatal& fatal) {
-            discard();
-            result.failure_message = fatal.message;
+            register_controls();
+            plan = plan_finishing_actions(finishing_input());
+            write_uninstall_list(plan);
+            perform_finishing_actions(plan, *this);
+            run_post_install_actions(dir_, request_.make_install_dir_current, *this);
+            if (installs_uninstaller(header_))
+                remove_source_uninstaller();
+            if (!journal_->commit())
+                throw StepFailure{write_failed(dir_ + "uninstall.ini")};
+        } catch (const StepFailure& failure) {
+            if (journal_)
+                journal_->undo();
+            result.failure_message = failure.message;
             return result;
         }
-        if (installs_uninstaller(header_))
-            remove_source_uninstaller();
-        // A fresh account may have no menu folder yet.
-        std::error_code no_menu;
-        fs::create_directories(request_.programs_folder, no_menu);
-        perform_finishing_actions(plan);
+        journal_->finish(refresh_desktop_caches);
+        open_planned_folders(plan);
         result.outcome = InstallOutcome::kFinished;
         result.main_program_path = main_program_;
         return result;
     }
 
+    // Files, noted with the folders they need.
+    void before_writing(const std::vector<std::string>& files) override {
+        if (const auto failed =
+                journal_->make_folders(InstallationJournal::missing_folders_of(files), nullptr))
+            throw StepFailure{create_failed(*failed)};
+        if (const auto failed = journal_->note_paths(files))
+            throw StepFailure{create_failed(*failed)};
+    }
+
+    bool make_folders(const std::vector<std::string>& folders) override {
+        return !journal_->make_folders(InstallationJournal::missing_folders_of(folders), nullptr) &&
+               !journal_->make_folders(folders, nullptr);
+    }
+
 private:
+    // The folders of the path that are missing; a failure shows once staging begins.
+    void make_install_path() {
+        std::vector<std::string> made;
+        journal_->make_folders(install_path_folders(request_.install_folder), &made);
+        created_folders_.assign(made.rbegin(), made.rend());
+    }
+
     // No existing part of a target path below the installation folder may be a link: a write
     // through it would land outside.
     void refuse_links_on_target_paths(PackageFile& package) {
@@ -110,7 +162,7 @@ private:
                 if (checked.insert(prefix).second) {
                     struct stat info {};
                     if (lstat((dir_ + prefix).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-                        throw Fatal{create_failed(dir_ + relative)};
+                        throw StepFailure{create_failed(dir_ + relative)};
                 }
                 start = end + 1;
             }
@@ -121,7 +173,7 @@ private:
             for (std::uint32_t j = walker.read_node_count(); j > 0; --j)
                 check(walker.node_path(walker.next_node()));
         } catch (const PackageFormatError&) {
-            throw Fatal{"读取或解析数据文件失败!"};
+            throw StepFailure{kPackageUnreadable};
         }
         check("uninstall.exe");
         check("uninstall.ini");
@@ -138,7 +190,7 @@ private:
                 const PayloadFile record = walker.next_file();
                 const std::string target = dir_ + record.name;
                 staged_.push_back(record.name);
-                note_file_folders(record.name);
+                file_folders_.add_folders_of(record.name);
                 show(static_cast<int>(std::uint64_t{i} * 50 / n), target);
                 if (record.kind == kMainProgram)
                     main_program_ = target;
@@ -160,9 +212,7 @@ private:
                 const std::string relative = walker.node_path(node);
                 show(static_cast<int>(std::uint64_t{j} * 50 / m + 50), dir_ + relative);
                 if (!node.is_file) {
-                    std::error_code ignored;
-                    fs::create_directories(staging_->staged_path(relative), ignored);
-                    payload_folders_.push_back(relative);
+                    payload_folders_.add(relative);
                 } else {
                     staged_.push_back(relative);
                     stage_content(package, relative, node.content_offset, node.content_size,
@@ -170,19 +220,9 @@ private:
                 }
             }
         } catch (const PackageFormatError&) {
-            throw Fatal{"读取或解析数据文件失败!"};
+            throw StepFailure{kPackageUnreadable};
         }
         return true;
-    }
-
-    // The folders a part A name passes through, each once, every folder before those in it.
-    void note_file_folders(const std::string& relative) {
-        for (std::size_t slash = relative.find('/'); slash != std::string::npos;
-             slash = relative.find('/', slash + 1))
-            if (const std::string folder = relative.substr(0, slash);
-                std::find(file_folders_.begin(), file_folders_.end(), folder) ==
-                file_folders_.end())
-                file_folders_.push_back(folder);
     }
 
     void show(int percent, const std::string& path) {
@@ -190,28 +230,41 @@ private:
             callbacks_.show_progress(percent, path);
     }
 
+    std::string staged_path(const std::string& relative) const {
+        return staging_ + "new/" + relative;
+    }
+
     // A fresh file each time, so a later record of the same name gets its own mode.
     int open_staged(const std::string& relative, const std::string& failure, mode_t mode) {
-        const fs::path path = staging_->staged_path(relative);
+        const fs::path path = staged_path(relative);
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
         unlink(path.c_str());
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0)
-            throw Fatal{failure};
+            throw StepFailure{failure};
         return fd;
+    }
+
+    static bool is_program(FileStart start, bool named_program, const std::string& unreadable) {
+        if (start == FileStart::kUnreadable)
+            throw StepFailure{unreadable};
+        return named_program || start == FileStart::kProgram;
     }
 
     void stage_content(PackageFile& package, const std::string& relative, std::uint64_t offset,
                        std::uint64_t size, bool named_program) {
         const int from = package.descriptor();
-        const bool program = named_program || starts_like_program(from, offset, size);
+        const bool program =
+            is_program(file_start(from, offset, size), named_program, kPackageUnreadable);
         Descriptor out(open_staged(relative, create_failed(dir_ + relative),
                                    program ? kProgramMode : kDataMode));
-        const bool written = stream_bytes(from, offset, size, out.get());
-        if (!out.close() || !written)
-            throw Fatal{write_failed(dir_ + relative)};
+        const StreamResult streamed = stream_bytes(from, offset, size, out.get());
+        if (streamed == StreamResult::kReadFailed)
+            throw StepFailure{kPackageUnreadable};
+        if (!out.close() || streamed != StreamResult::kCopied)
+            throw StepFailure{write_failed(dir_ + relative)};
     }
 
     // Only a regular file is copied, never through a link; the copy gets no wider access
@@ -221,32 +274,96 @@ private:
         Descriptor in(open_regular_file_below(request_.source_folder, relative));
         struct stat info {};
         if (in.get() < 0 || fstat(in.get(), &info) != 0)
-            throw Fatal{failure};
+            throw StepFailure{failure};
         const auto size = static_cast<std::uint64_t>(info.st_size);
-        const bool program = named_program || starts_like_program(in.get(), 0, size);
+        const bool program = is_program(file_start(in.get(), 0, size), named_program, failure);
         Descriptor out(open_staged(relative, failure, copied_file_mode(info.st_mode, program)));
-        const bool copied = stream_bytes(in.get(), 0, size, out.get());
+        const bool copied = stream_bytes(in.get(), 0, size, out.get()) == StreamResult::kCopied;
         if (!out.close() || !copied)
-            throw Fatal{failure};
+            throw StepFailure{failure};
     }
 
+    // Every folder first, then every file noted and renamed into place; the lines of each
+    // group are on the disk before any of its steps.
     void move_into_place() {
-        for (const std::string& folder : payload_folders_)
-            if (!staging_->make_folder(folder))
-                throw Fatal{create_failed(dir_ + folder)};
-        std::set<std::string> moved;
         std::vector<std::string> order = staged_;
         if (installs_uninstaller(header_))
             order.push_back("uninstall.exe");
+        std::vector<std::string> files;
+        std::unordered_set<std::string> moved;
+        FolderList folders = payload_folders_;
         for (const std::string& relative : order)
-            if (moved.insert(relative).second && !staging_->move_in(relative))
-                throw Fatal{create_failed(dir_ + relative)};
+            if (moved.insert(relative).second) {
+                files.push_back(relative);
+                folders.add_folders_of(relative);
+            }
+        std::vector<std::string> folder_paths;
+        for (const std::string& folder : folders.in_order()) {
+            if (is_there(dir_ + folder) && !is_real_folder(dir_ + folder))
+                throw StepFailure{create_failed(dir_ + folder)};
+            folder_paths.push_back(dir_ + folder);
+        }
+        std::vector<std::string> targets;
+        for (const std::string& relative : files) {
+            if (folders.holds(relative) || is_real_folder(dir_ + relative))
+                throw StepFailure{create_failed(dir_ + relative)};
+            targets.push_back(dir_ + relative);
+        }
+        if (const auto failed = journal_->make_folders(folder_paths, nullptr))
+            throw StepFailure{create_failed(*failed)};
+        if (const auto failed = journal_->note_paths(targets))
+            throw StepFailure{create_failed(*failed)};
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (std::rename(staged_path(files[i]).c_str(), targets[i].c_str()) != 0)
+                throw StepFailure{create_failed(targets[i])};
+    }
+
+    // The controls register once their files are in place; what the library records goes
+    // back with the rest.
+    void register_controls() {
+        if (controls_.empty())
+            return;
+        before_writing({platform::changed_by_regocx().string()});
+        for (const Control& control : controls_)
+            if (platform::setup_library().regocx(control.path, control.info) != 0)
+                control_values_.push_back({"ocx", std::to_string(control.index),
+                                           control.info.substr(0, control.info.find('#'))});
+    }
+
+    FinishingInput finishing_input() const {
+        std::vector<std::string> installed;
+        for (const std::string& file : staged_)
+            installed.push_back(dir_ + file);
+        std::vector<std::string> folders;
+        for (const std::string& folder : payload_folders_.in_order())
+            folders.push_back(dir_ + folder);
+        return {header_,
+                dir_,
+                request_.programs_folder,
+                request_.desktop_folder,
+                main_program_,
+                std::move(installed),
+                std::move(folders),
+                recorded_created_folders(),
+                recorded_file_folders()};
+    }
+
+    void write_uninstall_list(const std::vector<FinishingAction>& plan) {
+        std::vector<platform::ProfileValue> ini = control_values_;
+        for (platform::ProfileValue& value : uninstall_list_of(plan))
+            ini.push_back(std::move(value));
+        const std::string list = dir_ + "uninstall.ini";
+        if (!platform::write_profile_strings(staged_path("uninstall.ini"), ini))
+            throw StepFailure{write_failed(list)};
+        if (journal_->note_paths({list}) ||
+            std::rename(staged_path("uninstall.ini").c_str(), list.c_str()) != 0)
+            throw StepFailure{create_failed(list)};
     }
 
     // The uninstaller leaves the current folder, unless that file is the one just installed
     // (the current folder is the installation folder).
     void remove_source_uninstaller() {
-        const fs::path source = request_.source_folder / "uninstall.exe";
+        const std::string source = (request_.source_folder / "uninstall.exe").string();
         struct stat from {};
         struct stat installed {};
         if (lstat(source.c_str(), &from) != 0)
@@ -254,57 +371,16 @@ private:
         if (stat((dir_ + "uninstall.exe").c_str(), &installed) == 0 &&
             from.st_dev == installed.st_dev && from.st_ino == installed.st_ino)
             return;
+        before_writing({source});
         unlink(source.c_str());
-    }
-
-    // Puts the folder back as it was: the move undone, then the folders this run made.
-    void discard() {
-        if (staging_)
-            staging_->undo();
-        staging_.reset();
-        for (const std::string& folder : created_folders_)
-            rmdir(folder.c_str());
-    }
-
-    // Registers the controls and moves the new uninstall list in, the last step of the move;
-    // the rest of the plan is carried out once the move is whole.
-    std::vector<FinishingAction> register_and_record() {
-        std::vector<platform::ProfileValue> ini;
-        for (const Control& control : controls_)
-            if (platform::setup_library().regocx(control.path, control.info) != 0)
-                ini.push_back({"ocx", std::to_string(control.index),
-                               control.info.substr(0, control.info.find('#'))});
-        std::vector<std::string> installed;
-        for (const std::string& file : staged_)
-            installed.push_back(dir_ + file);
-        std::vector<std::string> folders;
-        for (const std::string& folder : payload_folders_)
-            folders.push_back(dir_ + folder);
-        const FinishingInput input{header_,
-                                   dir_,
-                                   request_.programs_folder,
-                                   request_.desktop_folder,
-                                   main_program_,
-                                   std::move(installed),
-                                   std::move(folders),
-                                   recorded_created_folders(),
-                                   recorded_file_folders()};
-        std::vector<FinishingAction> plan = plan_finishing_actions(input);
-        for (platform::ProfileValue& value : uninstall_list_of(plan))
-            ini.push_back(std::move(value));
-        if (!platform::write_profile_strings(staging_->staged_path("uninstall.ini"), ini))
-            throw Fatal{write_failed(dir_ + "uninstall.ini")};
-        if (!staging_->move_in("uninstall.ini"))
-            throw Fatal{create_failed(dir_ + "uninstall.ini")};
-        return plan;
     }
 
     // Folders of part A names, deepest first; those of part B are recorded as its own.
     std::vector<std::string> recorded_file_folders() const {
         std::vector<std::string> folders;
-        for (auto it = file_folders_.rbegin(); it != file_folders_.rend(); ++it)
-            if (std::find(payload_folders_.begin(), payload_folders_.end(), *it) ==
-                payload_folders_.end())
+        const std::vector<std::string>& order = file_folders_.in_order();
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (!payload_folders_.holds(*it))
                 folders.push_back(dir_ + *it);
         return folders;
     }
@@ -335,32 +411,29 @@ private:
     const InstallCallbacks& callbacks_;
     const PackageHeader& header_;
     const std::string dir_;
-    std::unique_ptr<StagingFolder> staging_;
+    std::unique_ptr<InstallationJournal> journal_;
+    std::string staging_;                  // ending in "/"
     std::set<std::string> named_programs_; // main programs and shortcut targets
     std::string main_program_;
-    std::vector<std::string> created_folders_;
-    std::vector<std::string> staged_; // relative paths, in payload order
-    std::vector<std::string> payload_folders_;
-    std::vector<std::string> file_folders_; // of part A names, in the order first met
+    std::vector<std::string> created_folders_; // deepest first
+    std::vector<std::string> staged_;          // relative paths, in payload order
+    FolderList payload_folders_;
+    FolderList file_folders_; // of part A names
     std::vector<Control> controls_;
+    std::vector<platform::ProfileValue> control_values_;
 };
 
 } // namespace
 
-std::vector<std::string> create_install_path(const std::string& folder) {
-    std::vector<std::string> created;
-    std::size_t end = folder.find('/', 1);
-    while (true) {
+std::vector<std::string> install_path_folders(const std::string& folder) {
+    std::vector<std::string> folders;
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
-        if (part.size() > 1 && !is_folder(part)) {
-            ::mkdir(part.c_str(), 0755);
-            created.insert(created.begin(), part);
-        }
+        if (part.size() > 1)
+            folders.push_back(part);
         if (end == std::string::npos)
-            break;
-        end = folder.find('/', end + 1);
+            return folders;
     }
-    return created;
 }
 
 InstallResult install_package(const InstallRequest& request, const InstallCallbacks& callbacks) {

@@ -8,9 +8,11 @@
 #include <vector>
 
 // The installation without windows: copies the payload into a staging folder inside the
-// installation folder, moves it into place once every record is whole, with the uninstall
-// list as the move's last file, then makes the shortcuts and the uninstall registration. A
-// stop, or a failure while copying or moving, leaves the installation folder as it was.
+// installation folder, moves it into place once every record is whole, writes the uninstall
+// list, makes the shortcuts and the uninstall registration and takes the product's fixed
+// steps, all under one journal (installation_journal.h) whose commit comes after the last of
+// them. A stop, or a failure anywhere, leaves the account as it was: the installation folder
+// and every file outside it.
 
 namespace installer {
 
@@ -24,6 +26,8 @@ struct InstallRequest {
     // The user's own folders (home, data, configuration, menu, desktop, Program Files),
     // without trailing separator: never recorded as made by the installation.
     std::vector<std::string> base_folders;
+    // The product steps make the installation folder the current one.
+    bool make_install_dir_current = false;
 };
 
 struct InstallCallbacks {
@@ -44,7 +48,7 @@ struct InstallResult {
 
 InstallResult install_package(const InstallRequest& request, const InstallCallbacks& callbacks);
 
-// Folders made for the path, deepest first; the root and existing folders are left alone.
-std::vector<std::string> create_install_path(const std::string& folder);
+// The folders of the path, outermost first, the root left out.
+std::vector<std::string> install_path_folders(const std::string& folder);
 
 } // namespace installer

@@ -2,6 +2,7 @@
 
 #include "installer/package_header.h"
 
+#include <optional>
 #include <string>
 
 // The installer's module-level state, shared by the start-up, the wizard and the engine.
@@ -18,6 +19,8 @@ struct InstallerState {
     bool g_copying = false;
     std::string g_main_program_path;
     bool g_directory_set = false;
+    // The first payload path that the uninstall list cannot name, found at start-up.
+    std::optional<std::string> unrecordable_payload_name;
 };
 
 InstallerState& state();

@@ -3,6 +3,8 @@
 #include "installer/package_header.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 // What the start-up learns of a package before the wizard shows.
 
@@ -13,6 +15,8 @@ enum class PackageProblem { kNone, kCannotOpen, kBadFormat };
 struct CheckedPackage {
     PackageProblem problem = PackageProblem::kNone;
     PackageHeader header;
+    // The first payload path that the uninstall list cannot hold (check_payload).
+    std::optional<std::string> unrecordable_name;
 };
 
 // Opens the package, reads its header and walks its whole payload; any malformed or unsafe

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace installer {
 
 // Opened without waiting, so a pipe or a device at the path cannot hold the program; anything
@@ -46,8 +48,10 @@ bool PackageFile::read_exact(void* into, std::uint64_t count) {
     while (done < count) {
         const ssize_t n =
             pread(fd_, bytes + done, count - done, static_cast<off_t>(position_ + done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return false;
+            throw PackageReadError("package read failed");
         done += static_cast<std::uint64_t>(n);
     }
     position_ += count;

@@ -15,6 +15,12 @@ struct PackageFormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A read of the package that failed, or that found the file shorter than it was when opened:
+// never taken for the file's end.
+struct PackageReadError : PackageFormatError {
+    using PackageFormatError::PackageFormatError;
+};
+
 class PackageFile {
 public:
     // Opens for reading; is_open() tells whether that worked.
@@ -34,7 +40,8 @@ public:
     void seek(std::uint64_t position) { position_ = position < size_ ? position : size_; }
     void skip(std::uint64_t count) { seek(position_ + count); }
 
-    // Exactly `count` bytes from the position, or false with the position unchanged.
+    // Exactly `count` bytes from the position, or false with the position unchanged when the
+    // file ends first; PackageReadError when the bytes are there but cannot be read.
     bool read_exact(void* into, std::uint64_t count);
     std::string read_block(std::uint64_t count);
 

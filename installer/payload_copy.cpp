@@ -21,27 +21,28 @@ bool Descriptor::close() {
     return ::close(fd) == 0;
 }
 
-bool stream_bytes(int from, std::uint64_t offset, std::uint64_t size, int to) {
+StreamResult stream_bytes(int from, std::uint64_t offset, std::uint64_t size, int to) {
     auto position = static_cast<off_t>(offset);
+    char buffer[1 << 16];
     while (size > 0) {
-        const ssize_t n = copy_file_range(from, &position, to, nullptr, size, 0);
-        if (n > 0) {
-            size -= static_cast<std::uint64_t>(n);
+        const ssize_t got =
+            pread(from, buffer, std::min<std::uint64_t>(size, sizeof buffer), position);
+        if (got < 0 && errno == EINTR)
             continue;
+        if (got <= 0)
+            return StreamResult::kReadFailed;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = write(to, buffer + put, static_cast<std::size_t>(got - put));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return StreamResult::kWriteFailed;
+            put += n;
         }
-        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP))
-            return false;
-        char buffer[1 << 16];
-        while (size > 0) {
-            const ssize_t got =
-                pread(from, buffer, std::min<std::uint64_t>(size, sizeof buffer), position);
-            if (got <= 0 || write(to, buffer, static_cast<std::size_t>(got)) != got)
-                return false;
-            position += got;
-            size -= static_cast<std::uint64_t>(got);
-        }
+        position += got;
+        size -= static_cast<std::uint64_t>(got);
     }
-    return true;
+    return StreamResult::kCopied;
 }
 
 namespace {
@@ -49,13 +50,14 @@ constexpr std::string_view kElfMagic = "\x7F"
                                        "ELF";
 }
 
-bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size) {
+FileStart file_start(int fd, std::uint64_t offset, std::uint64_t size) {
     char start[4] = {};
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof start));
     if (pread(fd, start, wanted, static_cast<off_t>(offset)) != static_cast<ssize_t>(wanted))
-        return false;
+        return FileStart::kUnreadable;
     const std::string_view bytes(start, wanted);
-    return bytes.substr(0, 2) == "#!" || bytes == kElfMagic;
+    return bytes.substr(0, 2) == "#!" || bytes == kElfMagic ? FileStart::kProgram
+                                                            : FileStart::kData;
 }
 
 int open_regular_file_below(const std::filesystem::path& folder, const std::string& relative) {

@@ -26,12 +26,16 @@ private:
     int fd_;
 };
 
-// Copies a run of bytes to a descriptor without holding them: in-kernel where the file
-// systems allow, else through a small buffer.
-bool stream_bytes(int from, std::uint64_t offset, std::uint64_t size, int to);
+enum class StreamResult { kCopied, kReadFailed, kWriteFailed };
+
+// Copies a run of bytes to a descriptor through a small buffer, telling a failed read (or a
+// source that ends early) from a failed write.
+StreamResult stream_bytes(int from, std::uint64_t offset, std::uint64_t size, int to);
+
+enum class FileStart { kProgram, kData, kUnreadable };
 
 // What a file's first bytes say: a script ("#!") or an ELF program.
-bool starts_like_program(int fd, std::uint64_t offset, std::uint64_t size);
+FileStart file_start(int fd, std::uint64_t offset, std::uint64_t size);
 
 // Opens `relative` below `folder` for reading, following no link on the way and refusing
 // anything but a regular file; -1 then.

@@ -179,12 +179,18 @@ void check_package_paths(const PackageHeader& header) {
         require(is_safe_relative_path(header.package_title), "title leaves its folder");
 }
 
-void check_payload(PackageFile& file, const PackageHeader& header) {
+std::optional<std::string> check_payload(PackageFile& file, const PackageHeader& header) {
     PayloadWalker walker(file, header.payload_offset);
+    std::optional<std::string> unrecordable;
+    const auto look_at = [&unrecordable](const std::string& path) {
+        if (!unrecordable && !platform::gbk_holds(path))
+            unrecordable = path;
+    };
     for (std::uint32_t i = walker.read_file_count(); i > 0; --i)
-        walker.next_file();
+        look_at(walker.next_file().name);
     for (std::uint32_t j = walker.read_node_count(); j > 0; --j)
-        walker.next_node();
+        look_at(walker.node_path(walker.next_node()));
+    return unrecordable;
 }
 
 } // namespace installer

@@ -4,6 +4,7 @@
 #include "installer/package_header.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,9 @@ std::string to_native_separators(std::string path);
 
 // The whole check the start-up makes before the wizard shows: the names the header makes
 // into paths, its texts free of control characters, and a walk of the payload. Throws
-// PackageFormatError.
+// PackageFormatError. The walk answers the first payload path, below the installation
+// folder, whose name the GBK uninstall list cannot hold.
 void check_package_paths(const PackageHeader& header);
-void check_payload(PackageFile& file, const PackageHeader& header);
+std::optional<std::string> check_payload(PackageFile& file, const PackageHeader& header);
 
 } // namespace installer

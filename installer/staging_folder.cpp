@@ -38,13 +38,6 @@ bool is_real_folder(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_staging_name(std::string_view name) {
-    const std::string_view prefix = kStagingPrefix;
-    return name.size() == prefix.size() + kRandomPart && name.substr(0, prefix.size()) == prefix &&
-           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
 // A journal path is acted on only when it stays below the folder and no existing part of it
 // is a link, so an edited journal cannot reach outside.
 bool is_safe_journal_path(const std::string& dir, const std::string& relative) {
@@ -91,16 +84,6 @@ std::string read_all(int fd) {
         bytes.append(buffer, static_cast<std::size_t>(n));
         at += n;
     }
-}
-
-bool write_whole(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Undoes the journal's steps from the last one back. A kept file goes back in place of
@@ -189,108 +172,11 @@ std::vector<std::string> entries_of(const std::string& folder) {
 
 } // namespace
 
-std::unique_ptr<StagingFolder> StagingFolder::make(const std::string& dir) {
-    std::string pattern = dir + kStagingPrefix + std::string(kRandomPart, 'X');
-    if (mkdtemp(pattern.data()) == nullptr)
-        return nullptr;
-    const std::string root = pattern + "/";
-    const int journal =
-        ::open((root + kJournal).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool ready = journal >= 0 && flock(journal, LOCK_EX) == 0 &&
-                       write_whole(journal, kSignature) && fdatasync(journal) == 0 &&
-                       mkdir((root + "new").c_str(), 0700) == 0 &&
-                       mkdir((root + "kept").c_str(), 0700) == 0;
-    if (!ready) {
-        remove_staging_folder(root);
-        if (journal >= 0)
-            ::close(journal);
-        return nullptr;
-    }
-    return std::unique_ptr<StagingFolder>(new StagingFolder(dir, root, journal));
-}
-
-StagingFolder::StagingFolder(std::string dir, std::string root, int journal)
-    : dir_(std::move(dir)), root_(std::move(root)), journal_(journal) {}
-
-StagingFolder::~StagingFolder() {
-    if (journal_ >= 0)
-        undo();
-}
-
-std::string StagingFolder::staged_path(const std::string& relative) const {
-    return root_ + "new/" + relative;
-}
-
-bool StagingFolder::note(char step, const std::string& relative) {
-    std::string line(1, step);
-    if (!relative.empty())
-        line += " " + relative;
-    line += "\n";
-    return write_whole(journal_, line) && fdatasync(journal_) == 0;
-}
-
-bool StagingFolder::make_folder(const std::string& relative) {
-    for (std::size_t end = relative.find('/');; end = relative.find('/', end + 1)) {
-        const std::string part = relative.substr(0, end);
-        struct stat info {};
-        if (lstat((dir_ + part).c_str(), &info) != 0) {
-            if (!note(kFolderStep, part) || mkdir((dir_ + part).c_str(), 0755) != 0)
-                return false;
-        } else if (!S_ISDIR(info.st_mode)) {
-            return false;
-        }
-        if (end == std::string::npos)
-            return true;
-    }
-}
-
-bool StagingFolder::move_in(const std::string& relative) {
-    const auto slash = relative.rfind('/');
-    if (slash != std::string::npos && !make_folder(relative.substr(0, slash)))
-        return false;
-    const std::string target = dir_ + relative;
-    // A later version of a file this move brought: undone with the first, journalled alike.
-    if (const auto earlier = moved_.find(relative); earlier != moved_.end())
-        return note(earlier->second, relative) &&
-               std::rename(staged_path(relative).c_str(), target.c_str()) == 0;
-    struct stat info {};
-    const bool replaces = lstat(target.c_str(), &info) == 0;
-    if (replaces && S_ISDIR(info.st_mode))
-        return false;
-    const char step = replaces ? kReplaceStep : kNewFileStep;
-    if (!note(step, relative))
-        return false;
-    moved_.emplace(relative, step);
-    if (replaces) {
-        const fs::path kept = root_ + "kept/" + relative;
-        std::error_code ignored;
-        fs::create_directories(kept.parent_path(), ignored);
-        if (std::rename(target.c_str(), kept.c_str()) != 0)
-            return false;
-    }
-    return std::rename(staged_path(relative).c_str(), target.c_str()) == 0;
-}
-
-bool StagingFolder::commit() {
-    if (!note(kCommitStep, "")) {
-        undo();
-        return false;
-    }
-    remove_staging_folder(root_); // what is left, the next installation removes
-    close_journal();
-    return true;
-}
-
-void StagingFolder::undo() {
-    if (journal_ < 0)
-        return;
-    settle(dir_, root_, journal_);
-    close_journal();
-}
-
-void StagingFolder::close_journal() {
-    ::close(journal_);
-    journal_ = -1;
+bool is_staging_name(std::string_view name) {
+    const std::string_view prefix = kStagingPrefix;
+    return name.size() == prefix.size() + kRandomPart && name.substr(0, prefix.size()) == prefix &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 void recover_stale_staging_folders(const std::string& dir) {

@@ -2,7 +2,6 @@
 #include "installer/install_folder.h"
 #include "installer/installation_engine.h"
 #include "installer/installer_state.h"
-#include "installer/product_integration.h"
 #include "installer/wizard_window.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -36,8 +35,8 @@ void WizardWindow::run_installation() {
     }
     const std::string programs = platform::programs_folder().string();
     const std::string desktop = platform::desktop_folder().string();
-    if (const auto unnamed =
-            folder_the_records_cannot_name(s.g_package_header, *folder, programs, desktop)) {
+    if (const auto unnamed = path_the_records_cannot_name(
+            s.g_package_header, *folder, s.unrecordable_payload_name, programs, desktop)) {
         platform::dialogs().message_box("路径“" + *unnamed + "”中有不能写入卸载记录的字符!", "错误",
                                         platform::kError);
         return;
@@ -74,7 +73,7 @@ void WizardWindow::run_installation() {
     const InstallRequest request{s.g_package_header, s.g_package_path,
                                  s.g_install_dir,    std::filesystem::current_path(ignored),
                                  programs + "/",     desktop + "/",
-                                 base_folders()};
+                                 base_folders(),     !s.g_directory_set};
     const InstallResult result = install_package(request, {show_progress, stop_requested});
     s.g_copying = false;
     if (result.outcome == InstallOutcome::kFailed)
@@ -95,7 +94,6 @@ void WizardWindow::finish_installation(const std::string& install_dir,
     if (s.g_package_header.offer_run_after_exit)
         run_after_exit_->show();
     s.g_installed = true;
-    run_post_install_actions(install_dir, s.g_directory_set);
     cancel_->setText("完成(&F)");
     pages_->setCurrentIndex(kFinishedPage);
     draw_page_title("安装成功!");

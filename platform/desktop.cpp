@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -20,10 +24,29 @@ public:
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     }
     bool start_program(const std::string& program, const std::vector<std::string>& args) override {
-        QStringList list;
-        for (const auto& a : args)
-            list << QString::fromStdString(a);
-        return QProcess::startDetached(QString::fromStdString(program), list);
+        return QProcess::startDetached(QString::fromStdString(program), arguments_of(args));
+    }
+    bool run_program(const std::string& program, const std::vector<std::string>& args) override {
+        QProcess helper;
+        helper.setStandardInputFile(QProcess::nullDevice());
+        const pid_t parent = getpid();
+        helper.setChildProcessModifier([parent] {
+            // Ended with this process, should it end first.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(1);
+        });
+        helper.setStandardOutputFile(QProcess::nullDevice());
+        helper.setStandardErrorFile(QProcess::nullDevice());
+        helper.start(QString::fromStdString(program), arguments_of(args));
+        if (!helper.waitForStarted(kHelperMilliseconds))
+            return false;
+        if (!helper.waitForFinished(kHelperMilliseconds)) {
+            helper.kill();
+            helper.waitForFinished(-1);
+            return false;
+        }
+        return helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0;
     }
     // Asks the freedesktop tools; without them no program is known.
     bool has_program_for(const std::filesystem::path& path) override {
@@ -38,7 +61,15 @@ public:
     }
 
 private:
+    static QStringList arguments_of(const std::vector<std::string>& args) {
+        QStringList list;
+        for (const auto& a : args)
+            list << QString::fromStdString(a);
+        return list;
+    }
+
     static constexpr int kQueryMilliseconds = 5000;
+    static constexpr int kHelperMilliseconds = 60000;
 };
 
 std::unique_ptr<DesktopHost>& current_host() {
@@ -73,6 +104,15 @@ bool RecordingDesktopHost::start_program(const std::string& program,
     for (const auto& a : args)
         line += " " + a;
     started.push_back(line);
+    return true;
+}
+
+bool RecordingDesktopHost::run_program(const std::string& program,
+                                       const std::vector<std::string>& args) {
+    std::string line = program;
+    for (const auto& a : args)
+        line += " " + a;
+    ran.push_back(line);
     return true;
 }
 

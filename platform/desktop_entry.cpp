@@ -1,7 +1,5 @@
 #include "platform/desktop_entry.h"
 
-#include <fstream>
-
 namespace platform {
 
 namespace {
@@ -62,27 +60,13 @@ std::filesystem::path with_shortcut_extension(std::filesystem::path path) {
     return path;
 }
 
-bool create_shortcut(std::filesystem::path path, const std::string& target, bool executable) {
+std::optional<FileFailure> create_shortcut(std::filesystem::path path, const std::string& target,
+                                           bool executable) {
     path = with_shortcut_extension(std::move(path));
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Name=" << escape_entry_value(path.stem().string()) << "\n"
-            << "Exec=" << escape_entry_value(quote_exec_argument(target)) << "\n";
-        if (!out.flush())
-            return false;
-    }
-    if (executable) {
-        std::error_code error;
-        std::filesystem::permissions(path,
-                                     std::filesystem::perms::owner_exec |
-                                         std::filesystem::perms::group_exec |
-                                         std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add, error);
-        return !error;
-    }
-    return true;
+    const std::string text =
+        "[Desktop Entry]\nType=Application\nName=" + escape_entry_value(path.stem().string()) +
+        "\nExec=" + escape_entry_value(quote_exec_argument(target)) + "\n";
+    return replace_file_durably(path, text, executable ? 0755 : 0644);
 }
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/durable_files.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +19,10 @@ std::string quote_exec_argument(std::string_view argument);
 std::string escape_entry_value(std::string_view value);
 
 // Makes `path` (".desktop" appended unless it ends so) start `target`; the shortcut's name is
-// the file name without extension. Desktop shortcuts are made executable. False on failure.
-bool create_shortcut(std::filesystem::path path, const std::string& target, bool executable);
+// the file name without extension. Desktop shortcuts are made executable. The entry is put in
+// place whole (replace_file_durably); the failure when it cannot be.
+std::optional<FileFailure> create_shortcut(std::filesystem::path path, const std::string& target,
+                                           bool executable);
 
 // "x.desktop" stays, anything else gets ".desktop" appended.
 std::filesystem::path with_shortcut_extension(std::filesystem::path path);

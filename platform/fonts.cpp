@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace platform {
@@ -14,6 +15,9 @@ int register_font_file(const std::filesystem::path& path) {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
             std::filesystem::perms::group_read | std::filesystem::perms::others_read,
         ignored);
+    // Fonts serve windows; a program without them (a command-line tool) has none to add.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return 0;
     return QFontDatabase::addApplicationFont(QString::fromStdString(path.string())) >= 0 ? 1 : 0;
 }
 

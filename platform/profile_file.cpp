@@ -1,15 +1,13 @@
 #include "platform/profile_file.h"
 
+#include "platform/durable_files.h"
 #include "platform/gbk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -61,9 +59,7 @@ bool is_key_line(std::string_view line, std::string_view key) {
     return equals != std::string_view::npos && same_name(trimmed(line.substr(0, equals)), key);
 }
 
-Lines read_lines(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+Lines lines_of(const std::string& bytes) {
     Lines lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -77,6 +73,11 @@ Lines read_lines(const std::filesystem::path& file) {
         start = end + 1;
     }
     return lines;
+}
+
+Lines read_lines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return lines_of(std::string{std::istreambuf_iterator<char>(in), {}});
 }
 
 struct Place {
@@ -107,80 +108,124 @@ Place find_place(const Lines& lines, std::string_view section, std::string_view 
     return place;
 }
 
-bool replace_file(const std::filesystem::path& file, const std::string& bytes) {
-    std::string pattern = file.string() + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    struct stat existing {};
-    if (stat(file.c_str(), &existing) == 0)
-        fchmod(fd, existing.st_mode & 07777);
-    else
-        fchmod(fd, 0644);
-    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && std::rename(pattern.c_str(), file.c_str()) == 0)
-        return true;
-    std::remove(pattern.c_str());
-    return false;
-}
-
-} // namespace
-
-namespace {
-
-void apply_profile_value(Lines& lines, std::string_view section, std::string_view key,
-                         std::string_view value) {
-    const std::string gbk_section = utf8_to_gbk(section);
-    const std::string gbk_key = utf8_to_gbk(key);
-    const std::string line = gbk_key + "=" + utf8_to_gbk(value);
-    const Place place = find_place(lines, gbk_section, gbk_key);
-    if (place.key)
-        lines[*place.key] = line;
-    else if (place.section)
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.section_end), line);
-    else {
-        lines.push_back("[" + gbk_section + "]");
-        lines.push_back(line);
+// Names compared as same_name compares them: equal exactly when their folded forms are.
+std::string folded(std::string_view name) {
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x81 && i + 1 < out.size())
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c + 32);
     }
+    return out;
 }
+
+// The file's lines by section, with the places that writing a value looks for: the first
+// section of a name, in it the first line of a key and the end of its last non-empty line. A
+// value so finds its place in constant time, and a batch of values gives the bytes of writing
+// each in turn.
+class Profile {
+public:
+    explicit Profile(const Lines& lines) {
+        for (const std::string& line : lines) {
+            if (const auto name = section_name(line)) {
+                sections_.push_back({line, {}, {}, 0});
+                first_section_.emplace(folded(*name), sections_.size() - 1);
+            } else if (sections_.empty()) {
+                preamble_.push_back(line);
+            } else {
+                add_body_line(sections_.back(), line);
+            }
+        }
+    }
+
+    void set(std::string_view section, std::string_view key, std::string_view value) {
+        const std::string gbk_section = utf8_to_gbk(section);
+        const std::string gbk_key = utf8_to_gbk(key);
+        const std::string line = gbk_key + "=" + utf8_to_gbk(value);
+        const auto found = first_section_.find(folded(gbk_section));
+        if (found == first_section_.end()) {
+            sections_.push_back({"[" + gbk_section + "]", {}, {}, 0});
+            first_section_.emplace(folded(gbk_section), sections_.size() - 1);
+            add_body_line(sections_.back(), line);
+            return;
+        }
+        Section& s = sections_[found->second];
+        if (const auto at = s.first_key.find(folded(gbk_key)); at != s.first_key.end()) {
+            s.body[at->second] = line;
+            return;
+        }
+        // Only empty lines follow the place, so no key line moves.
+        s.body.insert(s.body.begin() + static_cast<std::ptrdiff_t>(s.filled), line);
+        s.first_key.emplace(folded(gbk_key), s.filled);
+        ++s.filled;
+    }
+
+    std::string bytes() const {
+        std::string out;
+        const auto add = [&out](const std::string& l) { out += l + "\r\n"; };
+        for (const std::string& l : preamble_)
+            add(l);
+        for (const Section& s : sections_) {
+            add(s.header);
+            for (const std::string& l : s.body)
+                add(l);
+        }
+        return out;
+    }
+
+private:
+    struct Section {
+        std::string header;
+        Lines body;
+        std::unordered_map<std::string, std::size_t> first_key;
+        std::size_t filled; // one past the last non-empty line of the body
+    };
+
+    static void add_body_line(Section& s, const std::string& line) {
+        s.body.push_back(line);
+        if (!trimmed(line).empty())
+            s.filled = s.body.size();
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            s.first_key.emplace(folded(trimmed(std::string_view(line).substr(0, equals))),
+                                s.body.size() - 1);
+    }
+
+    Lines preamble_;
+    std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> first_section_;
+};
 
 bool holds_line_break(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool is_writable_value(std::string_view section, std::string_view key, std::string_view value) {
-    return !holds_line_break(section) && !holds_line_break(key) && !holds_line_break(value);
-}
-
-bool write_lines(const std::filesystem::path& file, const Lines& lines) {
-    std::string bytes;
-    for (const std::string& l : lines)
-        bytes += l + "\r\n";
-    return replace_file(file, bytes);
+bool is_writable_value(const ProfileValue& v) {
+    return !holds_line_break(v.section) && !holds_line_break(v.key) && !holds_line_break(v.value);
 }
 
 } // namespace
 
 bool write_profile_string(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, std::string_view value) {
-    if (!is_writable_value(section, key, value))
-        return false;
-    Lines lines = read_lines(file);
-    apply_profile_value(lines, section, key, value);
-    return write_lines(file, lines);
+    return write_profile_strings(file,
+                                 {{std::string(section), std::string(key), std::string(value)}});
 }
 
 bool write_profile_strings(const std::filesystem::path& file,
                            const std::vector<ProfileValue>& values) {
+    if (!std::all_of(values.begin(), values.end(), is_writable_value))
+        return false;
+    std::string bytes;
+    bool missing = false;
+    if (!read_file_bytes(file, bytes, missing) && !missing)
+        return false;
+    Profile profile(lines_of(bytes));
     for (const ProfileValue& v : values)
-        if (!is_writable_value(v.section, v.key, v.value))
-            return false;
-    Lines lines = read_lines(file);
-    for (const ProfileValue& v : values)
-        apply_profile_value(lines, v.section, v.key, v.value);
-    return write_lines(file, lines);
+        profile.set(v.section, v.key, v.value);
+    return !replace_file_durably(file, profile.bytes());
 }
 
 std::string read_profile_string(const std::filesystem::path& file, std::string_view section,

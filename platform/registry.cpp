@@ -1,9 +1,15 @@
 #include "platform/registry.h"
 
+#include "platform/durable_files.h"
+
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -12,20 +18,8 @@ namespace {
 // QSettings separates keys with "/"; a value needs a name, so the default value gets one.
 constexpr char kDefaultValueName[] = "@default";
 
-std::filesystem::path hive_file(RegistryHive hive) {
-    switch (hive) {
-    case RegistryHive::kCurrentUser:
-        return registry_root() / "current_user.ini";
-    case RegistryHive::kLocalMachine:
-        return registry_root() / "local_machine.ini";
-    case RegistryHive::kClassesRoot:
-        break;
-    }
-    return registry_root() / "classes_root.ini";
-}
-
 std::unique_ptr<QSettings> open_hive(RegistryHive hive) {
-    const std::filesystem::path file = hive_file(hive);
+    const std::filesystem::path file = registry_hive_file(hive);
     return std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
 }
 
@@ -46,13 +40,61 @@ QString value_path(std::string_view key, std::string_view name) {
     return path.isEmpty() ? value_name : path + '/' + value_name;
 }
 
-bool store(RegistryHive hive, const QString& path, const QVariant& value) {
+// Whether `bytes`, read afresh (under a name QSettings has not cached), hold what the settings
+// hold: a write that QSettings did not notice failing would otherwise lose values.
+bool holds_the_same(const QString& fresh, const std::string& bytes, const QSettings& settings) {
+    {
+        std::ofstream out(fresh.toStdString(), std::ios::binary);
+        out << bytes;
+        if (!out.flush())
+            return false;
+    }
+    const QSettings written(fresh, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    if (written.allKeys() != keys)
+        return false;
+    return std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
+        return written.value(key) == settings.value(key);
+    });
+}
+
+// QSettings makes the hive's new bytes in a scratch copy of it; the hive itself is only ever
+// replaced whole, so neither a failed write nor a kill leaves it cut short or a file beside it.
+bool change_hive(RegistryHive hive, const std::function<void(QSettings&)>& change) {
+    const std::filesystem::path file = registry_hive_file(hive);
+    std::string bytes;
+    bool hive_missing = false;
+    if (!read_file_bytes(file, bytes, hive_missing) && !hive_missing)
+        return false;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return false;
+    const std::string copy = scratch.filePath("hive.ini").toStdString();
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << bytes;
+        if (!out.flush())
+            return false;
+    }
+    bool copy_missing = false;
+    {
+        QSettings settings(QString::fromStdString(copy), QSettings::IniFormat);
+        change(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError ||
+            !read_file_bytes(copy, bytes, copy_missing) ||
+            !holds_the_same(scratch.filePath("check.ini"), bytes, settings))
+            return false;
+    }
+    if (hive_missing && bytes.empty())
+        return true; // nothing to remove from a hive that is not there
     std::error_code ignored;
     std::filesystem::create_directories(registry_root(), ignored);
-    const std::unique_ptr<QSettings> settings = open_hive(hive);
-    settings->setValue(path, value);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return !replace_file_durably(file, bytes);
+}
+
+bool store(RegistryHive hive, const QString& path, const QVariant& value) {
+    return change_hive(hive, [&](QSettings& settings) { settings.setValue(path, value); });
 }
 
 } // namespace
@@ -64,6 +106,18 @@ std::filesystem::path registry_root() {
         return std::filesystem::path(data) / "wendrel" / "registry";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home ? home : ".") / ".local" / "share" / "wendrel" / "registry";
+}
+
+std::filesystem::path registry_hive_file(RegistryHive hive) {
+    switch (hive) {
+    case RegistryHive::kCurrentUser:
+        return registry_root() / "current_user.ini";
+    case RegistryHive::kLocalMachine:
+        return registry_root() / "local_machine.ini";
+    case RegistryHive::kClassesRoot:
+        break;
+    }
+    return registry_root() / "classes_root.ini";
 }
 
 std::string registry_read_text(RegistryHive hive, std::string_view key, std::string_view name) {
@@ -86,25 +140,30 @@ bool registry_write_text(RegistryHive hive, std::string_view key, std::string_vi
                  QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
 }
 
+bool registry_write_texts(RegistryHive hive, const std::vector<RegistryText>& values) {
+    return change_hive(hive, [&](QSettings& settings) {
+        for (const RegistryText& v : values)
+            settings.setValue(
+                value_path(v.key, v.name),
+                QString::fromUtf8(v.value.data(), static_cast<qsizetype>(v.value.size())));
+    });
+}
+
 bool registry_write_number(RegistryHive hive, std::string_view key, std::string_view name,
                            long long value) {
     return store(hive, value_path(key, name), QVariant::fromValue(value));
 }
 
 bool registry_delete_value(RegistryHive hive, std::string_view key, std::string_view name) {
-    const std::unique_ptr<QSettings> settings = open_hive(hive);
-    settings->remove(value_path(key, name));
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    const QString path = value_path(key, name);
+    return change_hive(hive, [&](QSettings& settings) { settings.remove(path); });
 }
 
 bool registry_delete_key(RegistryHive hive, std::string_view key) {
     if (key_path(key).isEmpty())
         return false; // never the whole hive
-    const std::unique_ptr<QSettings> settings = open_hive(hive);
-    settings->remove(key_path(key));
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    const QString path = key_path(key);
+    return change_hive(hive, [&](QSettings& settings) { settings.remove(path); });
 }
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/setup_library.h"
 
+#include "platform/desktop_entry.h"
+#include "platform/folders.h"
 #include "platform/gbk.h"
+#include "platform/registry.h"
 
 #include <dlfcn.h>
 
@@ -23,6 +26,8 @@ void* open_library(const std::string& library) {
         return dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     return dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
+
+std::optional<std::filesystem::path> missing_output_of_reg(const SetupRegistration& r);
 
 class LoadedSetupLibrary : public SetupLibrary {
 public:
@@ -48,10 +53,11 @@ public:
         return regocx(utf8_to_gbk(path).c_str(), utf8_to_gbk(info).c_str());
     }
 
-    void reg(const SetupRegistration& r) override {
+    std::optional<std::filesystem::path> reg(const SetupRegistration& r) override {
         auto* reg = symbol<RegFunction>("reg");
         reg(utf8_to_gbk(r.title).c_str(), utf8_to_gbk(r.install_dir).c_str(),
             utf8_to_gbk(r.main_program).c_str(), r.start_menu, r.desktop, r.uninstall);
+        return missing_output_of_reg(r);
     }
 
 private:
@@ -75,7 +81,50 @@ std::unique_ptr<SetupLibrary>& current_library() {
     return library;
 }
 
+// The library answers nothing: what it made is looked at.
+std::optional<std::filesystem::path> missing_output_of_reg(const SetupRegistration& r) {
+    const RegOutputs outputs = made_by_reg(r);
+    for (const std::filesystem::path& shortcut : outputs.shortcuts) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(shortcut, error))
+            return shortcut;
+    }
+    if (!outputs.registers_uninstaller)
+        return std::nullopt;
+    const std::string key = kUninstallKeyPrefix + r.title;
+    const std::pair<const char*, std::string> values[] = {
+        {"DisplayIcon", r.main_program + ",-0"},
+        {"DisplayName", r.title},
+        {"UninstallString", r.install_dir + "uninstall.exe"},
+    };
+    for (const auto& [name, value] : values)
+        if (registry_read_text(RegistryHive::kLocalMachine, key, name) != value)
+            return registry_hive_file(RegistryHive::kLocalMachine);
+    return std::nullopt;
+}
+
 } // namespace
+
+RegOutputs made_by_reg(const SetupRegistration& r) {
+    RegOutputs outputs;
+    const std::filesystem::path group = programs_folder() / r.title;
+    if (r.start_menu || r.uninstall)
+        outputs.folders.push_back(group);
+    if (r.start_menu && !r.main_program.empty())
+        outputs.shortcuts.push_back(with_shortcut_extension(group / r.title));
+    if (r.desktop && !r.main_program.empty()) {
+        outputs.folders.push_back(desktop_folder());
+        outputs.shortcuts.push_back(with_shortcut_extension(desktop_folder() / r.title));
+    }
+    if (r.uninstall)
+        outputs.shortcuts.push_back(with_shortcut_extension(group / "卸载"));
+    outputs.registers_uninstaller = r.uninstall != 0;
+    return outputs;
+}
+
+std::filesystem::path changed_by_regocx() {
+    return registry_hive_file(RegistryHive::kLocalMachine);
+}
 
 std::string setup_library_missing_message(const std::string& library, const std::string& symbol) {
     return "无法从“" + library + "”中找到“" + symbol + "”!";
@@ -109,8 +158,10 @@ int RecordingSetupLibrary::regocx(const std::string& path, const std::string& in
     return regocx_result;
 }
 
-void RecordingSetupLibrary::reg(const SetupRegistration& registration) {
+std::optional<std::filesystem::path>
+RecordingSetupLibrary::reg(const SetupRegistration& registration) {
     reg_calls.push_back(registration);
+    return std::nullopt;
 }
 
 } // namespace platform

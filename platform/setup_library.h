@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,9 @@
 // menu, desktop and uninstall registration. Loaded by name on first use.
 
 namespace platform {
+
+// The machine store's key of an uninstall registration: this, then the title.
+constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 struct SetupRegistration {
     std::string title;
@@ -27,8 +32,21 @@ public:
     virtual std::string view_dir(const std::string& prompt) = 0;
     // Non-zero when the control was registered.
     virtual int regocx(const std::string& path, const std::string& info) = 0;
-    virtual void reg(const SetupRegistration& registration) = 0;
+    // Empty when what the installer relies on the call for was made (made_by_reg); else the
+    // first file that is not there or holds not what it should.
+    virtual std::optional<std::filesystem::path> reg(const SetupRegistration& registration) = 0;
 };
+
+// What the installer relies on `reg` for, and so all that it may change: the program group's
+// entries, the desktop shortcut and, for the uninstall registration, the machine store.
+struct RegOutputs {
+    std::vector<std::filesystem::path> shortcuts;
+    std::vector<std::filesystem::path> folders; // made for them, outermost first
+    bool registers_uninstaller = false;
+};
+RegOutputs made_by_reg(const SetupRegistration& registration);
+// The store that `regocx` records a control in.
+std::filesystem::path changed_by_regocx();
 
 // Loads `library` with dlopen on the first call and looks each export up on its first call; a
 // missing library or export calls `fatal` with a text naming both.
@@ -51,7 +69,7 @@ public:
 
     std::string view_dir(const std::string& prompt) override;
     int regocx(const std::string& path, const std::string& info) override;
-    void reg(const SetupRegistration& registration) override;
+    std::optional<std::filesystem::path> reg(const SetupRegistration& registration) override;
 };
 
 // The C ABI of the library: GBK texts; ViewDir's buffer holds 257 bytes.

@@ -7,6 +7,10 @@
 
 #include <QProcess>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 namespace {
 
 using installer::InstallOutcome;
@@ -114,7 +118,6 @@ TEST_F(Installation, VersionFourPackageInstallsFilesShortcutsAndUninstallList) {
 TEST_F(Installation, ProductStepsRegisterTheDocumentTypesAsXdgAssociations) {
     const auto result = install(TestPackage{}, product());
     ASSERT_EQ(result.outcome, InstallOutcome::kFinished);
-    installer::run_post_install_actions(D(), true);
 
     struct Row {
         const char* key;
@@ -155,9 +158,11 @@ TEST_F(Installation, ProductStepsRegisterTheDocumentTypesAsXdgAssociations) {
     EXPECT_NE(globs.find("application/x-ostrane-createfile:*.ovf"), std::string::npos) << globs;
     EXPECT_NE(globs.find("application/x-ostrane-datafile:*.ovd"), std::string::npos);
 
-    EXPECT_EQ(desktop_->started,
+    // Run to their end, once the installation is whole.
+    EXPECT_EQ(desktop_->ran,
               (std::vector<std::string>{"update-mime-database " + mime.string(),
                                         "update-desktop-database " + programs().string()}));
+    EXPECT_TRUE(desktop_->started.empty());
 }
 
 TEST_F(Installation, ProductUninstallerTakesThePlaceOfTheGenericOne) {
@@ -169,7 +174,6 @@ TEST_F(Installation, ProductUninstallerTakesThePlaceOfTheGenericOne) {
     write_file(D() + "unzqv.exe", "left from before");
     const auto result = install(p, product());
     ASSERT_EQ(result.outcome, InstallOutcome::kFinished);
-    installer::swap_in_product_uninstaller(D());
     EXPECT_EQ(read_file(D() + "uninstall.exe"), "PRODUCT");
     EXPECT_EQ(read_file(D() + "unzqv.exe"), "GENERIC");
     const auto ini = ini_lines(D() + "uninstall.ini");
@@ -281,18 +285,32 @@ TEST_F(Installation, TwoTrailingSeparatorsKeepOneInTheRecordedPaths) {
 
 namespace {
 
-TEST_F(Installation, FontIsCopiedOnceWithoutOverwritingAndTheCacheRefreshed) {
-    fs::create_directories(product());
-    test_support::write_file(D() + "Ocrb10n.ttf", "FONT");
-    installer::install_ocr_font(D());
+// The font goes into the fonts folder unless a file of the same bytes is there, and the
+// cache is refreshed once the installation is whole.
+TEST_F(Installation, FontIsCopiedUnlessTheFontsFolderHoldsTheSameBytes) {
     const fs::path copied = scratch_ / "userdata" / "fonts" / "Ocrb10n.ttf";
-    EXPECT_EQ(test_support::read_file(copied), "FONT");
-    ASSERT_EQ(desktop_->started.size(), 1u);
-    EXPECT_EQ(desktop_->started[0].rfind("fc-cache ", 0), 0u);
-    test_support::write_file(D() + "Ocrb10n.ttf", "NEWER");
-    installer::install_ocr_font(D());
-    EXPECT_EQ(test_support::read_file(copied), "FONT");
-    EXPECT_EQ(desktop_->started.size(), 1u);
+    const auto install_font = [&](const std::string& bytes) {
+        TestPackage p;
+        p.files = {{.name = "Ocrb10n.ttf", .content = bytes}};
+        desktop_->ran.clear();
+        ASSERT_EQ(install(p, product()).outcome, InstallOutcome::kFinished);
+        EXPECT_EQ(test_support::read_file(copied), bytes);
+        EXPECT_EQ(std::count(desktop_->ran.begin(), desktop_->ran.end(),
+                             "fc-cache " + copied.parent_path().string() + "/"),
+                  1);
+    };
+    install_font("FONT");
+    const auto first = fs::last_write_time(copied);
+    struct stat before {};
+    stat(copied.c_str(), &before);
+    install_font("FONT");
+    struct stat after {};
+    stat(copied.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same bytes are not written again
+    EXPECT_EQ(fs::last_write_time(copied), first);
+    // A copy that is not the package's (cut short by a full disk before) is replaced.
+    test_support::write_file(copied, "");
+    install_font("NEWER");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "installer/installer_fixture.h"
+#include "support/fault_injection.h"
 
 #include <QProcess>
 
@@ -61,6 +62,29 @@ protected:
         EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
     }
 
+    // Runs the helper on the package under the fault shim and kills it before its rename of
+    // the twentieth file into the folder.
+    void kill_while_moving(const TestPackage& package) {
+        write_package(scratch_ / "next.dat", package);
+        const std::vector<std::string> command = {TEST_PROGRAM_FOLDER "/interrupted_install",
+                                                  (scratch_ / "next.dat").string(), product(),
+                                                  "whole"};
+        const test_support::FaultRun counted = test_support::run_with_fault(command, product());
+        ASSERT_EQ(counted.exit_code, 0);
+        long point = 0;
+        int renames = 0;
+        for (const test_support::FaultCall& call : counted.calls)
+            if (call.call == "rename" && call.second_path.parent_path() == product() &&
+                ++renames == 20)
+                point = call.point;
+        ASSERT_GT(point, 0);
+        test_support::make_tree(product(), before_);
+        ASSERT_TRUE(
+            test_support::run_with_fault(command, product(), test_support::Fault::kKill, point)
+                .killed);
+        halted_tree_ = tree(product());
+    }
+
     static void wait_until_stopped(qint64 pid) {
         for (int i = 0; i < 2000; ++i) {
             std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -103,7 +127,7 @@ TEST_F(StagingRecovery, KillWhileCopyingLeavesStagedBytesThatTheNextInstallation
 }
 
 TEST_F(StagingRecovery, KillWhileMovingIsUndoneByTheNextInstallation) {
-    kill_while(many_files("new"), "moving");
+    kill_while_moving(many_files("new"));
     ASSERT_EQ(staging_folders().size(), 1u);
     // Halted halfway: some files already hold the new bytes, others still the old ones.
     EXPECT_EQ(halted_tree_.at("f0"), "new");

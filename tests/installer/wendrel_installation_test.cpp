@@ -1,17 +1,24 @@
 #include "installer/folder_tree.h"
+#include "installer/installation_lock.h"
 #include "installer/package_writer.h"
 #include "installer/wendrel_runs.h"
 #include "platform/gbk.h"
+#include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "support/scratch_folder.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -247,6 +254,115 @@ TEST_F(WendrelInstallation, AFolderTheRecordsCannotNameIsRefusedOnTheReadyPage) 
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(wendrel_.take_boxes(), std::vector<std::string>{refusal});
     EXPECT_TRUE(fs::is_empty(home));
+}
+
+// A package file name of bytes that GBK cannot hold is refused like such a folder: two such
+// names would become one file, and the records would name neither.
+TEST_F(WendrelInstallation, AFileNameTheRecordsCannotHoldIsRefusedOnTheReadyPage) {
+    std::string bytes =
+        test_support::package_header_bytes(TestPackage{}) + test_support::int_item(2);
+    for (const char* name : {"bad\xFF\xFE.txt", "bad\xFE\xFF.txt"})
+        bytes += test_support::int_item(0) + test_support::bytes_item(name) +
+                 test_support::bytes_item("") + test_support::bytes_item(name);
+    write_file(package(), bytes + test_support::int_item(0));
+    const std::string refusal =
+        "错误|16|路径“" + product().string() + "/bad\uFFFD\uFFFD.txt”中有不能写入卸载记录的字符!";
+    const FaultRun run = wendrel_.run(package(), scratch_.path(),
+                                      {.clicks = "下一步按钮,下一步按钮,下一步按钮",
+                                       .environment = {{"HOME", home().string()}},
+                                       .until = [&] {
+                                           return wendrel_.box_shown(refusal) ||
+                                                  fs::exists(product() / "uninstall.ini");
+                                       }});
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(wendrel_.take_boxes(), std::vector<std::string>{refusal});
+    EXPECT_TRUE(fs::is_empty(home()));
+}
+
+// A second wizard while one runs is told so and ends, changing nothing: two installations of
+// one folder at once would mix their files and records.
+TEST_F(WendrelInstallation, ASecondInstallationWhileOneRunsChangesNothing) {
+    write_file(source() / "uninstall.exe", "U");
+    const TestPackage p = with_uninstaller({{.name = "a.txt", .content = "a"}});
+    write_package(package(), p);
+    const fs::path second_package = scratch_ / "second.dat";
+    write_package(second_package, p);
+    test_support::WendrelRuns second(scratch_ / "second");
+    const auto account = [&] {
+        return test_support::account_tree(scratch_.path(), {"account", "userdata", "source"});
+    };
+    std::vector<std::string> second_boxes;
+    bool unchanged = false;
+    // The first one waits on its welcome page, holding the installation.
+    const FaultRun first =
+        wendrel_.run(package(), scratch_.path(),
+                     {.clicks = "", .environment = {{"HOME", home().string()}}, .until = [&] {
+                          if (!platform::NamedMutex::is_held_elsewhere("wendrel-installation"))
+                              return false;
+                          const auto before = account();
+                          EXPECT_EQ(second
+                                        .run(second_package, scratch_.path(),
+                                             {.environment = {{"HOME", home().string()}}})
+                                        .exit_code,
+                                    0);
+                          second_boxes = second.take_boxes();
+                          unchanged = account() == before;
+                          return true;
+                      }});
+    EXPECT_TRUE(first.stopped);
+    EXPECT_EQ(second_boxes, std::vector<std::string>{std::string("错误|16|") +
+                                                     installer::kAnotherInstallationRuns});
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(fs::exists(second_package));
+    // With the first one gone, the next one installs.
+    install(p);
+    EXPECT_TRUE(wendrel_.take_boxes().empty());
+    EXPECT_EQ(read_file(product() / "a.txt"), "a");
+}
+
+// Whether the process runs (a zombie has ended).
+bool runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(stat, all);
+    const auto close = all.rfind(')');
+    return close != std::string::npos && all.size() > close + 2 && all[close + 2] != 'Z';
+}
+
+// The desktop's helpers that an installation starts end before the wizard does, and end with it
+// when it is killed: nothing of the installation writes into the account once it has ended. A
+// stand-in for the MIME database tool notes its process and sleeps.
+TEST_F(WendrelInstallation, TheDesktopHelpersNeverOutliveTheWizard) {
+    const fs::path tools = scratch_ / "tools";
+    const fs::path noted = scratch_ / "helper.pid";
+    fs::create_directories(tools);
+    write_file(tools / "update-mime-database",
+               "#!/bin/sh\necho $$ > '" + noted.string() + "'\nexec sleep \"$HELPER_SECONDS\"\n");
+    fs::permissions(tools / "update-mime-database", fs::perms::owner_all);
+    const auto environment = [&](const char* seconds) {
+        return test_support::Environment{{"HOME", home().string()},
+                                         {"PATH", tools.string() + ":" + std::getenv("PATH")},
+                                         {"HELPER_SECONDS", seconds}};
+    };
+    const auto helper = [&] { return static_cast<pid_t>(std::stol(read_file(noted))); };
+
+    install(TestPackage{}, {.environment = environment("1")});
+    EXPECT_TRUE(wendrel_.take_boxes().empty());
+    ASSERT_TRUE(fs::exists(noted));
+    EXPECT_FALSE(runs(helper()));
+
+    fs::remove(noted);
+    write_package(package(), TestPackage{});
+    const FaultRun killed = wendrel_.run(
+        package(), scratch_.path(),
+        {.environment = environment("60"), .until = [&] { return !read_file(noted).empty(); }});
+    ASSERT_TRUE(killed.stopped);
+    const pid_t pid = helper();
+    for (int i = 0; i < 2000 && runs(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(runs(pid));
+    if (runs(pid))
+        ::kill(pid, SIGKILL);
 }
 
 // "." names the folder it stands in: as a program group it would make the records name the

@@ -30,6 +30,12 @@ const char* fault_name(Fault fault) {
         return "kill";
     case Fault::kNoSpace:
         return "nospace";
+    case Fault::kIoError:
+        return "eio";
+    case Fault::kReadError:
+        return "readeio";
+    case Fault::kShortRead:
+        return "readshort";
     case Fault::kNone:
         break;
     }
@@ -65,6 +71,10 @@ FaultCall::Kind call_kind(char letter) {
         return FaultCall::Kind::kTakesSpace;
     case 's':
         return FaultCall::Kind::kSync;
+    case 'x':
+        return FaultCall::Kind::kClose;
+    case 'r':
+        return FaultCall::Kind::kRead;
     default:
         return FaultCall::Kind::kChange;
     }
@@ -138,9 +148,21 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 long FaultRun::changes() const {
     long count = 0;
     for (const FaultCall& call : calls)
-        if (call.kind != FaultCall::Kind::kSync)
+        if (call.kind == FaultCall::Kind::kChange || call.kind == FaultCall::Kind::kTakesSpace)
             count = std::max(count, call.point);
     return count;
+}
+
+long FaultRun::io_calls() const {
+    return std::count_if(calls.begin(), calls.end(), [](const FaultCall& call) {
+        return call.kind == FaultCall::Kind::kTakesSpace || call.kind == FaultCall::Kind::kSync ||
+               call.kind == FaultCall::Kind::kClose;
+    });
+}
+
+long FaultRun::reads() const {
+    return std::count_if(calls.begin(), calls.end(),
+                         [](const FaultCall& call) { return call.kind == FaultCall::Kind::kRead; });
 }
 
 long FaultRun::space_calls() const {

@@ -11,15 +11,25 @@ namespace test_support {
 // Runs a program with a shim preloaded that counts every call changing something below one
 // folder (creating, writing, truncating, renaming, linking, removing, changing modes) and at a
 // chosen one kills the program or answers that the disk is full. Syncs are seen but not counted.
+// It also counts the input-output calls (space-taking calls, syncs, closes of written files)
+// and, when the environment names FAULT_READ_FILE, the reads of that file, and can fail one.
 enum class Fault {
-    kNone,    // only count
-    kKill,    // SIGKILL before the change numbered `at`
-    kNoSpace, // from the space-taking call numbered `at` on, every such call fails with ENOSPC
+    kNone,      // only count
+    kKill,      // SIGKILL before the change numbered `at`
+    kNoSpace,   // from the space-taking call numbered `at` on, every such call fails with ENOSPC
+    kIoError,   // the input-output call numbered `at`, that one alone, fails with EIO
+    kReadError, // the read of FAULT_READ_FILE numbered `at` fails with EIO
+    kShortRead, // the read of FAULT_READ_FILE numbered `at` finds the file's end
 };
 
+// The variable that names the file whose reads are counted.
+constexpr char kFaultReadFile[] = "FAULT_READ_FILE";
+
 struct FaultCall {
-    enum class Kind { kChange, kTakesSpace, kSync };
-    long point = 0; // the change's number; a sync carries the number of the change before it
+    enum class Kind { kChange, kTakesSpace, kSync, kClose, kRead };
+    // The change's number; a sync or a close carries the number of the change before it, a
+    // read its own number among the reads.
+    long point = 0;
     Kind kind = Kind::kChange;
     std::string call; // the C library function
     std::filesystem::path path;
@@ -34,6 +44,8 @@ struct FaultRun {
 
     long changes() const;     // changes counted, the one killed before included
     long space_calls() const; // calls that take space
+    long io_calls() const;    // calls that take space, syncs and closes of written files
+    long reads() const;       // reads of FAULT_READ_FILE
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;

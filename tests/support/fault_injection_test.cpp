@@ -36,8 +36,9 @@ TEST_F(FaultInjection, CountsTheChangesBelowTheFolderAndSeesItsSyncs) {
     std::vector<std::string> calls;
     for (const FaultCall& call : counted.calls)
         calls.push_back(call.call + (call.kind == FaultCall::Kind::kSync ? "!" : ""));
-    EXPECT_EQ(calls, (std::vector<std::string>{"open", "write", "fsync!", "rename", "fsync!"}));
-    EXPECT_EQ(counted.calls[3].second_path, fs::canonical(folder_) / "file");
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"open", "write", "fsync!", "close", "rename", "fsync!"}));
+    EXPECT_EQ(counted.calls[4].second_path, fs::canonical(folder_) / "file");
     EXPECT_EQ(read_file(folder_ / "file"), "new");
 }
 
@@ -72,6 +73,35 @@ TEST_F(FaultInjection, AFullDiskFailsEverySpaceTakingCallFromTheChosenOne) {
         EXPECT_EQ(full.exit_code, 1);
         EXPECT_EQ(read_file(folder_ / "file"), "old");
         EXPECT_FALSE(fs::exists(folder_ / "file.new"));
+    }
+}
+
+// Each input-output call, failed alone: the probe notices it, and only a failure after the
+// rename finds the new file in place.
+TEST_F(FaultInjection, AnInputOutputErrorFailsTheChosenCallAlone) {
+    const long calls = run().io_calls();
+    ASSERT_EQ(calls, 5); // create, write, sync, close, folder sync
+    for (long at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(at);
+        test_support::write_file(folder_ / "file", "old");
+        const test_support::FaultRun failed = run(Fault::kIoError, at);
+        EXPECT_EQ(failed.exit_code, 1);
+        EXPECT_EQ(read_file(folder_ / "file"), at == calls ? "new" : "old");
+        EXPECT_FALSE(fs::exists(folder_ / "file.new"));
+    }
+}
+
+TEST_F(FaultInjection, AReadOfTheNamedFileFailsOrFindsItsEnd) {
+    const test_support::Environment named = {
+        {test_support::kFaultReadFile, (folder_ / "file").string()}};
+    const auto probe = [&](Fault fault) {
+        return test_support::run_with_fault({kProbe, folder_.string()}, folder_, fault, 1, named);
+    };
+    EXPECT_EQ(probe(Fault::kNone).reads(), 1);
+    for (const Fault fault : {Fault::kReadError, Fault::kShortRead}) {
+        test_support::write_file(folder_ / "file", "old");
+        EXPECT_EQ(probe(fault).exit_code, 1);
+        EXPECT_EQ(read_file(folder_ / "file"), "old");
     }
 }
 

@@ -6,9 +6,15 @@
 //   FAULT_LOG    a file outside it; one line per call, fields parted by tabs: point, class, call,
 //                path, second path (of a rename or link) where class is c (changes the folder),
 //                s (syncs) or w (takes space, and changes)
-//   FAULT_KIND   "kill" or "nospace"; anything else only counts
+//   FAULT_KIND   "kill", "nospace", "eio", "readeio" or "readshort"; anything else only counts
 //   FAULT_AT     for kill, the number of the change to kill before; for nospace, the number of
-//                the space-taking call from which on every such call fails with ENOSPC
+//                the space-taking call from which on every such call fails with ENOSPC; for
+//                eio, the number of the input-output call (a space-taking call, a sync, or the
+//                close of a descriptor open for writing) that fails with EIO, that one alone;
+//                for readeio and readshort, the number of the read of FAULT_READ_FILE that
+//                fails with EIO, or finds the file's end (reads nothing), that one alone
+//   FAULT_READ_FILE  a file whose reads are logged, class r, numbered apart from the changes;
+//                closes of written descriptors are logged as class x
 //   FAULT_SYNCED a folder outside the watched one, optional: at each sync of a watched file a
 //                copy of its bytes goes there, under the file's path below the watched folder,
 //                so that what a power cut after that sync leaves of the file can be put back
@@ -31,8 +37,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum kind { kCount, kKill, kNoSpace };
-enum call_class { kChange = 'c', kSync = 's', kSpace = 'w' };
+enum kind { kCount, kKill, kNoSpace, kIoError, kReadError, kShortRead };
+enum call_class { kChange = 'c', kSync = 's', kSpace = 'w', kRead = 'r', kClose = 'x' };
 
 static char watch[PATH_MAX];
 static size_t watch_length;
@@ -42,6 +48,11 @@ static long fault_at;
 static long changes;
 static long space_calls;
 static char synced_copies[PATH_MAX];
+static long io_calls;
+static long reads;
+static int read_file_known;
+static dev_t read_file_device;
+static ino_t read_file_inode;
 
 __attribute__((constructor)) static void read_settings(void) {
     const char* folder = getenv("FAULT_WATCH");
@@ -60,6 +71,19 @@ __attribute__((constructor)) static void read_settings(void) {
         fault_kind = kKill;
     else if (kind != NULL && strcmp(kind, "nospace") == 0)
         fault_kind = kNoSpace;
+    else if (kind != NULL && strcmp(kind, "eio") == 0)
+        fault_kind = kIoError;
+    else if (kind != NULL && strcmp(kind, "readeio") == 0)
+        fault_kind = kReadError;
+    else if (kind != NULL && strcmp(kind, "readshort") == 0)
+        fault_kind = kShortRead;
+    const char* read_file = getenv("FAULT_READ_FILE");
+    struct stat read_info;
+    if (read_file != NULL && stat(read_file, &read_info) == 0) {
+        read_file_known = 1;
+        read_file_device = read_info.st_dev;
+        read_file_inode = read_info.st_ino;
+    }
     const char* at = getenv("FAULT_AT");
     fault_at = at != NULL ? atol(at) : 0;
     const char* synced = getenv("FAULT_SYNCED");
@@ -68,6 +92,7 @@ __attribute__((constructor)) static void read_settings(void) {
     // Only the program started is watched, not what it starts.
     unsetenv("LD_PRELOAD");
     unsetenv("FAULT_WATCH");
+    unsetenv("FAULT_READ_FILE");
 }
 
 // Makes `path` absolute (relative to `dirfd`) and drops "." and ".." lexically.
@@ -150,13 +175,22 @@ static void write_log(long point, enum call_class class_, const char* call, cons
         syscall(SYS_write, log_fd, line, (size_t)(n < (int)sizeof line ? n : (int)sizeof line - 1));
 }
 
-// Counts one call on a watched path; returns nonzero when it is to fail for lack of space. A
-// kill happens here, before the call.
+// The error the last counted call is to fail with, or 0.
+static __thread int fault_error;
+
+// Counts an input-output call; the error it is to fail with, or 0.
+static int io_point(void) {
+    const long point = __atomic_add_fetch(&io_calls, 1, __ATOMIC_SEQ_CST);
+    return fault_kind == kIoError && point == fault_at ? EIO : 0;
+}
+
+// Counts one call on a watched path; returns the error it is to fail with (ENOSPC for lack of
+// space, EIO), or 0. A kill happens here, before the call.
 static int fault_point(enum call_class class_, const char* call, const char* path,
                        const char* second) {
-    if (class_ == kSync) {
-        write_log(changes, kSync, call, path, second);
-        return 0;
+    if (class_ == kSync || class_ == kClose) {
+        write_log(changes, class_, call, path, second);
+        return fault_error = io_point();
     }
     const long point = __atomic_add_fetch(&changes, 1, __ATOMIC_SEQ_CST);
     write_log(point, class_, call, path, second);
@@ -165,9 +199,12 @@ static int fault_point(enum call_class class_, const char* call, const char* pat
         for (;;)
             pause();
     }
-    if (class_ == kSpace && fault_kind == kNoSpace)
-        return __atomic_add_fetch(&space_calls, 1, __ATOMIC_SEQ_CST) >= fault_at;
-    return 0;
+    if (class_ != kSpace)
+        return fault_error = 0;
+    const long space_call = __atomic_add_fetch(&space_calls, 1, __ATOMIC_SEQ_CST);
+    if (fault_kind == kNoSpace && space_call >= fault_at)
+        return fault_error = ENOSPC;
+    return fault_error = io_point();
 }
 
 // The C library's own function, looked up once.
@@ -178,9 +215,10 @@ static int fault_point(enum call_class class_, const char* call, const char* pat
             real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name);                              \
         real_##name;                                                                               \
     })
+// Fails the call with the error that fault_point answered last.
 #define NO_SPACE(result)                                                                           \
     do {                                                                                           \
-        errno = ENOSPC;                                                                            \
+        errno = fault_error;                                                                       \
         return result;                                                                             \
     } while (0)
 
@@ -280,6 +318,31 @@ char* mkdtemp(char* template_) {
     return REAL(mkdtemp)(template_);
 }
 
+// Reads of the one file named for them: counted apart, and at the chosen one failed.
+static int read_point(int fd, const char* call) {
+    struct stat info;
+    if (!read_file_known || fd < 0 || fstat(fd, &info) != 0 || info.st_dev != read_file_device ||
+        info.st_ino != read_file_inode)
+        return 0;
+    const long point = __atomic_add_fetch(&reads, 1, __ATOMIC_SEQ_CST);
+    write_log(point, kRead, call, "", NULL);
+    if (point != fault_at)
+        return 0;
+    return fault_kind == kReadError ? EIO : fault_kind == kShortRead ? -1 : 0;
+}
+
+// A read that is to fail answers so; one that is to find the file's end reads nothing.
+#define READ_POINT(fd, call)                                                                       \
+    do {                                                                                           \
+        const int outcome = read_point(fd, call);                                                  \
+        if (outcome > 0) {                                                                         \
+            errno = outcome;                                                                       \
+            return -1;                                                                             \
+        }                                                                                          \
+        if (outcome < 0)                                                                           \
+            return 0;                                                                              \
+    } while (0)
+
 static int fd_point(int fd, enum call_class class_, const char* call) {
     char where[PATH_MAX];
     return watched_fd(fd, where) != NULL && fault_point(class_, call, where, NULL);
@@ -333,11 +396,11 @@ int fallocate(int fd, int mode, off_t offset, off_t length) {
 }
 int posix_fallocate(int fd, off_t offset, off_t length) {
     // Answers the error rather than setting errno.
-    return fd_point(fd, kSpace, "posix_fallocate") ? ENOSPC
+    return fd_point(fd, kSpace, "posix_fallocate") ? fault_error
                                                    : REAL(posix_fallocate)(fd, offset, length);
 }
 int posix_fallocate64(int fd, off64_t offset, off64_t length) {
-    return fd_point(fd, kSpace, "posix_fallocate64") ? ENOSPC
+    return fd_point(fd, kSpace, "posix_fallocate64") ? fault_error
                                                      : REAL(posix_fallocate64)(fd, offset, length);
 }
 ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
@@ -352,6 +415,7 @@ ssize_t sendfile64(int out, int in, off64_t* offset, size_t count) {
 }
 ssize_t copy_file_range(int in, off64_t* in_offset, int out, off64_t* out_offset, size_t count,
                         unsigned flags) {
+    READ_POINT(in, "copy_file_range");
     if (fd_point(out, kSpace, "copy_file_range"))
         NO_SPACE(-1);
     return REAL(copy_file_range)(in, in_offset, out, out_offset, count, flags);
@@ -409,24 +473,59 @@ static void keep_synced_copy(int fd) {
          offset += count)
         syscall(SYS_write, out, bytes, (size_t)count);
     if (in >= 0)
-        close(in);
+        syscall(SYS_close, in);
     if (out >= 0)
-        close(out);
+        syscall(SYS_close, out);
 }
 
 int fsync(int fd) {
-    fd_point(fd, kSync, "fsync");
+    if (fd_point(fd, kSync, "fsync"))
+        NO_SPACE(-1);
     keep_synced_copy(fd);
     return REAL(fsync)(fd);
 }
 int fdatasync(int fd) {
-    fd_point(fd, kSync, "fdatasync");
+    if (fd_point(fd, kSync, "fdatasync"))
+        NO_SPACE(-1);
     keep_synced_copy(fd);
     return REAL(fdatasync)(fd);
 }
 int syncfs(int fd) {
-    fd_point(fd, kSync, "syncfs");
+    if (fd_point(fd, kSync, "syncfs"))
+        NO_SPACE(-1);
     return REAL(syncfs)(fd);
+}
+
+// The descriptor is closed either way, as the kernel does when a close reports an error.
+int close(int fd) {
+    const int flags = watch_length > 0 ? fcntl(fd, F_GETFL) : -1;
+    const int written = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+    const int failing = written && fd_point(fd, kClose, "close");
+    const int closed = REAL(close)(fd);
+    if (failing)
+        NO_SPACE(-1);
+    return closed;
+}
+
+ssize_t read(int fd, void* bytes, size_t count) {
+    READ_POINT(fd, "read");
+    return REAL(read)(fd, bytes, count);
+}
+ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
+    READ_POINT(fd, "pread");
+    return REAL(pread)(fd, bytes, count, offset);
+}
+ssize_t pread64(int fd, void* bytes, size_t count, off64_t offset) {
+    READ_POINT(fd, "pread64");
+    return REAL(pread64)(fd, bytes, count, offset);
+}
+ssize_t readv(int fd, const struct iovec* parts, int count) {
+    READ_POINT(fd, "readv");
+    return REAL(readv)(fd, parts, count);
+}
+ssize_t preadv(int fd, const struct iovec* parts, int count, off_t offset) {
+    READ_POINT(fd, "preadv");
+    return REAL(preadv)(fd, parts, count, offset);
 }
 
 static int path_point(int dirfd, const char* path, enum call_class class_, const char* call) {
