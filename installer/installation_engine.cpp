@@ -4,6 +4,7 @@
 #include "installer/finishing_plan.h"
 #include "installer/installation_journal.h"
 #include "installer/installation_lock.h"
+#include "installer/path_entries.h"
 #include "installer/payload_copy.h"
 #include "installer/payload_walk.h"
 #include "installer/product_integration.h"
@@ -31,16 +32,6 @@ constexpr char kPackageUnreadable[] = "读取或解析数据文件失败!";
 
 std::string with_trailing_separator(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
-bool is_real_folder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool is_there(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
 }
 
 // The folders a relative path passes through, each once, every folder before those in it.
@@ -299,7 +290,7 @@ private:
             }
         std::vector<std::string> folder_paths;
         for (const std::string& folder : folders.in_order()) {
-            if (is_there(dir_ + folder) && !is_real_folder(dir_ + folder))
+            if (entry_exists(dir_ + folder) && !is_real_folder(dir_ + folder))
                 throw StepFailure{create_failed(dir_ + folder)};
             folder_paths.push_back(dir_ + folder);
         }

@@ -1,5 +1,6 @@
 #include "installer/installation_journal.h"
 
+#include "installer/path_entries.h"
 #include "installer/staging_folder.h"
 #include "platform/durable_files.h"
 #include "platform/folders.h"
@@ -155,16 +156,6 @@ bool is_committed(const std::vector<Step>& steps) {
                        [](const Step& s) { return s.kind == kCommitted; });
 }
 
-bool exists_here(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-bool is_real_folder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void remove_staging(const std::string& root) {
     if (!is_real_folder(root))
         return;
@@ -179,15 +170,15 @@ bool roll_back(const std::vector<Step>& steps) {
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         switch (step->kind) {
         case kWasKept:
-            if (exists_here(step->kept)) {
+            if (entry_exists(step->kept)) {
                 whole = std::rename(step->kept.c_str(), step->path.c_str()) == 0 && whole;
                 // The path held the kept file itself: the rename left both names.
-                if (exists_here(step->kept))
+                if (entry_exists(step->kept))
                     unlink(step->kept.c_str());
             }
             break;
         case kWasEmpty:
-            if (exists_here(step->path) && !is_real_folder(step->path))
+            if (entry_exists(step->path) && !is_real_folder(step->path))
                 whole = unlink(step->path.c_str()) == 0 && whole;
             break;
         case kFolderMade:
@@ -284,18 +275,6 @@ bool undo_steps(const std::vector<Step>& steps, const fs::path& file) {
     return true;
 }
 
-bool write_whole(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::string random_letters(std::size_t count) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
@@ -318,7 +297,7 @@ bool copy_for_undo(const std::string& from, const std::string& to) {
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
     if (fd < 0)
         return false;
-    const bool written = write_whole(fd, bytes) && fsync(fd) == 0;
+    const bool written = platform::write_whole(fd, bytes) && fsync(fd) == 0;
     return ::close(fd) == 0 && written;
 }
 
@@ -364,7 +343,7 @@ bool InstallationJournal::write_lines(const std::string& lines) {
     // What was written, even in part, is undone should the rest fail; after a failure nothing
     // more is written, so that no line joins one cut short.
     lines_ += lines;
-    written_whole_ = written_whole_ && write_whole(fd_, lines) && fdatasync(fd_) == 0;
+    written_whole_ = written_whole_ && platform::write_whole(fd_, lines) && fdatasync(fd_) == 0;
     return written_whole_;
 }
 
@@ -375,7 +354,7 @@ InstallationJournal::missing_folders_of(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         std::vector<std::string> chain;
         for (std::string folder = folder_of(path); folder.size() > 1; folder = folder_of(folder)) {
-            if (seen.count(folder) != 0 || exists_here(folder))
+            if (seen.count(folder) != 0 || entry_exists(folder))
                 break;
             chain.push_back(folder);
         }
@@ -393,7 +372,7 @@ InstallationJournal::make_folders(const std::vector<std::string>& folders,
     std::set<std::string> listed;
     std::string lines;
     for (const std::string& folder : folders) {
-        if (exists_here(folder) || !listed.insert(folder).second)
+        if (entry_exists(folder) || !listed.insert(folder).second)
             continue;
         missing.push_back(folder);
         lines += line_of(kFolderMade, folder);
@@ -413,7 +392,7 @@ std::string InstallationJournal::make_staging_folder(const std::string& dir) {
     std::string root;
     do
         root = dir + kStagingPrefix + random_letters(6);
-    while (exists_here(root));
+    while (entry_exists(root));
     // Only this installation makes such names here now (installation_lock.h).
     if (!write_lines(line_of(kStagingMade, root)) || mkdir(root.c_str(), 0700) != 0 ||
         mkdir((root + "/new").c_str(), 0700) != 0 || mkdir((root + "/kept").c_str(), 0700) != 0)

@@ -1,5 +1,6 @@
 #include "installer/product_integration.h"
 
+#include "installer/path_entries.h"
 #include "platform/desktop.h"
 #include "platform/durable_files.h"
 #include "platform/file_associations.h"
@@ -46,11 +47,6 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-bool is_there(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
 bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -61,7 +57,7 @@ bool same_letters(std::string_view a, std::string_view b) {
 // The entry of `folder` (ending in "/") spelled like `name` but for the case of its letters:
 // the name itself when that is there, else the first such entry in byte order, else the name.
 std::string entry_spelled_like(const std::string& folder, const std::string& name) {
-    if (is_there(folder + name))
+    if (entry_exists(folder + name))
         return name;
     std::optional<std::string> found;
     if (DIR* listing = opendir(folder.c_str())) {
@@ -162,7 +158,7 @@ void register_file_type(const FileTypeRegistration& type, ChangeNotes& note) {
 // generic one gets its second name before the product's takes its place.
 void swap_in_product_uninstaller(const std::string& d, ChangeNotes& note) {
     const std::string product = installed_file(d, "OstraneUN.exe");
-    if (!is_there(product))
+    if (!entry_exists(product))
         return;
     const std::string generic = installed_file(d, "uninstall.exe");
     const std::string renamed = installed_file(d, "unzqv.exe");
@@ -170,11 +166,11 @@ void swap_in_product_uninstaller(const std::string& d, ChangeNotes& note) {
     note.before_writing({renamed, generic, product, list});
     if (unlink(renamed.c_str()) != 0 && errno != ENOENT)
         throw StepFailure{write_failed(renamed)};
-    if (is_there(generic) && !link_or_rename(generic, renamed))
+    if (entry_exists(generic) && !link_or_rename(generic, renamed))
         throw StepFailure{create_failed(renamed)};
     if (std::rename(product.c_str(), generic.c_str()) != 0)
         throw StepFailure{create_failed(generic)};
-    if (!is_there(list))
+    if (!entry_exists(list))
         return;
     std::string bytes = file_bytes(list);
     const std::string from = platform::utf8_to_gbk("/" + file_name_of(product));

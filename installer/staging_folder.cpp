@@ -1,5 +1,6 @@
 #include "installer/staging_folder.h"
 
+#include "installer/path_entries.h"
 #include "installer/payload_walk.h"
 
 #include <dirent.h>
@@ -27,16 +28,6 @@ constexpr char kFolderStep = 'D';  // a folder the move made
 constexpr char kNewFileStep = 'F'; // a file put where none was
 constexpr char kReplaceStep = 'R'; // a file put in place of one, which is kept aside
 constexpr char kCommitStep = 'C';
-
-bool exists_here(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-bool is_real_folder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // A journal path is acted on only when it stays below the folder and no existing part of it
 // is a link, so an edited journal cannot reach outside.
@@ -100,9 +91,9 @@ bool roll_back(const std::string& dir, const std::string& root, const std::vecto
             rmdir(target.c_str());
         } else if (step->kind == kNewFileStep || step->kind == kReplaceStep) {
             const std::string kept = root + "kept/" + step->relative;
-            if (exists_here(kept))
+            if (entry_exists(kept))
                 whole = std::rename(kept.c_str(), target.c_str()) == 0 && whole;
-            else if (step->kind == kNewFileStep && exists_here(target) && !is_real_folder(target))
+            else if (step->kind == kNewFileStep && entry_exists(target) && !is_real_folder(target))
                 unlink(target.c_str());
         }
     }

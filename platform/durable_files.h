@@ -52,6 +52,9 @@ std::optional<FileFailure> replace_file_durably(const std::filesystem::path& pat
 // digits follow. Only a process killed on the way leaves such a file.
 std::string replacement_name_prefix(const std::filesystem::path& path);
 
+// All of `bytes` to the descriptor, through short writes and interruptions; false on an error.
+bool write_whole(int fd, std::string_view bytes);
+
 // The whole file; false when it cannot be read, with `missing` telling a file that is not there.
 bool read_file_bytes(const std::filesystem::path& path, std::string& bytes, bool& missing);
 
