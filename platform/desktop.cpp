@@ -72,6 +72,14 @@ private:
     static constexpr int kHelperMilliseconds = 60000;
 };
 
+// A program and its arguments as one line, as the recording host keeps them.
+std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+    std::string line = program;
+    for (const auto& a : args)
+        line += " " + a;
+    return line;
+}
+
 std::unique_ptr<DesktopHost>& current_host() {
     static std::unique_ptr<DesktopHost> host = std::make_unique<QtDesktopHost>();
     return host;
@@ -100,19 +108,13 @@ bool RecordingDesktopHost::open_url(const std::string& url) {
 
 bool RecordingDesktopHost::start_program(const std::string& program,
                                          const std::vector<std::string>& args) {
-    std::string line = program;
-    for (const auto& a : args)
-        line += " " + a;
-    started.push_back(line);
+    started.push_back(command_line(program, args));
     return true;
 }
 
 bool RecordingDesktopHost::run_program(const std::string& program,
                                        const std::vector<std::string>& args) {
-    std::string line = program;
-    for (const auto& a : args)
-        line += " " + a;
-    ran.push_back(line);
+    ran.push_back(command_line(program, args));
     return true;
 }
 
