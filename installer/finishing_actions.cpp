@@ -22,7 +22,6 @@ void perform_finishing_actions(const std::vector<FinishingAction>& actions, Chan
     struct Performer {
         ChangeNotes& note;
         const std::string& machine;
-        std::vector<platform::RegistryText> values; // of the machine store
         void operator()(const CallReg& a) {
             const platform::RegOutputs outputs = platform::made_by_reg(a.registration);
             std::vector<std::string> changed;
@@ -50,14 +49,9 @@ void perform_finishing_actions(const std::vector<FinishingAction>& actions, Chan
         }
         void operator()(const OpenFolder&) {} // once the installation is whole
     };
-    Performer performer{note, machine, {}};
+    Performer performer{note, machine};
     for (const FinishingAction& action : actions)
         std::visit(performer, action);
-    if (performer.values.empty())
-        return;
-    note.before_writing({machine});
-    if (!platform::registry_write_texts(RegistryHive::kLocalMachine, performer.values))
-        throw StepFailure{write_failed(machine)};
 }
 
 void open_planned_folders(const std::vector<FinishingAction>& actions) {
