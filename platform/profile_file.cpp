@@ -23,25 +23,22 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// GBK-aware: only single-byte ASCII letters fold; a double-byte character compares exactly,
-// since its trail byte may look like a letter.
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 0x81 && i + 1 < a.size()) {
-            if (ca != cb || a[i + 1] != b[i + 1])
-                return false;
+// GBK-aware: only single-byte ASCII letters fold; a double-byte character stays exact, since
+// its trail byte may look like a letter.
+std::string folded(std::string_view name) {
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x81 && i + 1 < out.size())
             ++i;
-            continue;
-        }
-        const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        if (fold(ca) != fold(cb))
-            return false;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c + 32);
     }
-    return true;
+    return out;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return folded(a) == folded(b);
 }
 
 std::optional<std::string_view> section_name(std::string_view line) {
@@ -106,19 +103,6 @@ Place find_place(const Lines& lines, std::string_view section, std::string_view 
             place.key = i;
     }
     return place;
-}
-
-// Names compared as same_name compares them: equal exactly when their folded forms are.
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 0x81 && i + 1 < out.size())
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            out[i] = static_cast<char>(c + 32);
-    }
-    return out;
 }
 
 // The file's lines by section, with the places that writing a value looks for: the first

@@ -40,15 +40,18 @@ QString value_path(std::string_view key, std::string_view name) {
     return path.isEmpty() ? value_name : path + '/' + value_name;
 }
 
+// A scratch file of ours holding `bytes`.
+bool written_to(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
 // Whether `bytes`, read afresh (under a name QSettings has not cached), hold what the settings
 // hold: a write that QSettings did not notice failing would otherwise lose values.
 bool holds_the_same(const QString& fresh, const std::string& bytes, const QSettings& settings) {
-    {
-        std::ofstream out(fresh.toStdString(), std::ios::binary);
-        out << bytes;
-        if (!out.flush())
-            return false;
-    }
+    if (!written_to(fresh.toStdString(), bytes))
+        return false;
     const QSettings written(fresh, QSettings::IniFormat);
     const QStringList keys = settings.allKeys();
     if (written.allKeys() != keys)
@@ -70,12 +73,8 @@ bool change_hive(RegistryHive hive, const std::function<void(QSettings&)>& chang
     if (!scratch.isValid())
         return false;
     const std::string copy = scratch.filePath("hive.ini").toStdString();
-    {
-        std::ofstream out(copy, std::ios::binary);
-        out << bytes;
-        if (!out.flush())
-            return false;
-    }
+    if (!written_to(copy, bytes))
+        return false;
     bool copy_missing = false;
     {
         QSettings settings(QString::fromStdString(copy), QSettings::IniFormat);
@@ -136,8 +135,7 @@ bool registry_has_value(RegistryHive hive, std::string_view key, std::string_vie
 
 bool registry_write_text(RegistryHive hive, std::string_view key, std::string_view name,
                          std::string_view value) {
-    return store(hive, value_path(key, name),
-                 QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    return registry_write_texts(hive, {{std::string(key), std::string(name), std::string(value)}});
 }
 
 bool registry_write_texts(RegistryHive hive, const std::vector<RegistryText>& values) {
