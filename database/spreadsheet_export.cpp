@@ -10,10 +10,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QString>
 
+#include <cerrno>
 #include <filesystem>
+
+#include <stdlib.h>
 
 namespace database {
 namespace {
@@ -52,17 +54,12 @@ public:
 class ExportFolder {
 public:
     explicit ExportFolder(const std::filesystem::path& chosen) : chosen_(chosen) {
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            const std::filesystem::path folder =
-                chosen.parent_path() / ("~$" + chosen.filename().string() + "." + random_part());
-            if (std::filesystem::create_directory(folder, error_)) {
-                path_ = folder;
-                return;
-            }
-            if (error_ && error_ != std::errc::file_exists)
-                return;
-        }
-        error_ = std::make_error_code(std::errc::file_exists);
+        std::string pattern =
+            (chosen.parent_path() / ("~$" + chosen.filename().string() + ".XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+        else
+            error_ = std::error_code(errno, std::generic_category());
     }
     ~ExportFolder() {
         std::error_code ignored;
@@ -84,16 +81,6 @@ public:
     }
 
 private:
-    static constexpr int kAttempts = 100;
-
-    static std::string random_part() {
-        static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string part(6, ' ');
-        for (char& c : part)
-            c = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(kLetters.size()))];
-        return part;
-    }
-
     std::filesystem::path chosen_;
     std::filesystem::path path_;
     std::error_code error_;
